@@ -25,6 +25,8 @@ ManufacturerForm::ManufacturerForm(QWidget* parent)
             { leEmail, "email" }, { leCode, "code" } });
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_cards = new BankCardModel(this);
+    // Typed cards wait for 确定 (the grid's own submit, at Enter or a row left, would store them past the door).
+    m_cards->setEditStrategy(QSqlTableModel::OnManualSubmit);
     view->setModel(m_cards);
     m_cards->select();
     view->hideColumn(0);

@@ -1,5 +1,6 @@
 #include "masterlistview.h"
 
+#include "gridedits.h"
 #include "record.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
@@ -22,6 +23,7 @@ void MasterListView::setUp(QSqlTableModel* model, FormFn form, const Notices& no
     m_form = form;
     m_notices = notices;
     setModel(m_model);
+    GridEdits::storeWhenTyped(this, m_model);
     m_model->select();
     hideColumn(0);
     setSelectionBehavior(QAbstractItemView::SelectRows);

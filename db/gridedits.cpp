@@ -4,7 +4,10 @@
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqltransaction.h"
+#include "xinfodlg.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QSqlTableModel>
 
@@ -128,4 +131,17 @@ bool GridEdits::saveFields(QSqlTableModel* grid, QString* why)
 {
     return save(
         grid, [grid](const Row& row, QString* said) { return writeFields(grid, row, said); }, why);
+}
+
+void GridEdits::storeWhenTyped(QAbstractItemView* view, QSqlTableModel* grid)
+{
+    grid->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, view, [view, grid] {
+        QString why;
+        if (saveFields(grid, &why))
+            return;
+        XInfoDlg::information(view, tr("提示"), why);
+        grid->revertAll();
+        grid->select();
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QSqlTableModel;
 
 // Cells typed into a grid over one table (a QSqlTableModel), stored on the transaction road instead of by
@@ -37,6 +38,9 @@ bool save(QSqlTableModel* grid, const Write& write, QString* why);
 // The same for a table without a record of its own: the changed fields of each row by one UPDATE, after
 // its row is locked and each changed field compared with what the grid read.
 bool saveFields(QSqlTableModel* grid, QString* why);
+// For a list whose typed cells are stored as soon as each editor closes: they go on this road (saveFields) rather
+// than by the grid's own submit, and a refused one is told and dropped.
+void storeWhenTyped(QAbstractItemView* view, QSqlTableModel* grid);
 // What the user reads when a save failed and the failing step said nothing of its own.
 QString failureText();
 

@@ -78,6 +78,8 @@ StepItemModel::StepItemModel(QObject* parent)
     for (const auto& c : captions)
         setHeaderData(fieldIndex(QLatin1String(c.column)), Qt::Horizontal,
             QCoreApplication::translate("StepItemModel", c.caption));
+    // The list's own submit would send typed cells past the door every change leaves by.
+    setEditStrategy(QSqlTableModel::OnManualSubmit);
 }
 
 StepItemModel::StepItemModel(int id)
@@ -154,8 +156,21 @@ QString StepItemModel::orderByClause() const
     return QStringLiteral("ORDER BY `id` ASC");
 }
 
+bool StepItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const bool taken = QSqlTableModel::setData(index, value, role);
+    typed = typed || taken;
+    return taken;
+}
+
 bool StepItemModel::select()
 {
+    if (typed) {
+        typed = false;
+        droppingTyped = true;
+        QSqlTableModel::select();
+        droppingTyped = false;
+    }
     return ListPages::select(this, selectStatement());
 }
 
@@ -172,6 +187,9 @@ void StepItemModel::setNarrowFilter(bool narrow)
 
 QString StepItemModel::selectStatement() const
 {
+    if (droppingTyped)
+        return database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), record(), false)
+            + QStringLiteral(" WHERE 0 = 1");
     const QString statement = QSqlTableModel::selectStatement();
     if (!narrowFilter || filter().isEmpty())
         return statement;

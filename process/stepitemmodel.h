@@ -25,8 +25,11 @@ public:
     StepItemModel(int orderItemId, const QString& name);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A typed cell stays in the model until the list stores it on the grid road (GridEdits).
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QString orderByClause() const override;
-    // The list reads its rows a page at a time as the view scrolls; nothing is edited through it.
+    // The list reads its rows a page at a time as the view scrolls; the cells typed since the last read are
+    // dropped, written or not.
     bool select() override;
     // Its later pages come as ListPages says.
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
@@ -132,6 +135,11 @@ protected:
 
 private:
     bool narrowFilter = false;
+    // Cells were typed since the last read: the table model holds them (and, once stored or reverted, the values
+    // they replaced) over whatever row has their number, until its own select clears them.
+    bool typed = false;
+    // That select runs, over no rows.
+    bool droppingTyped = false;
     // The list's pages (the list model only): a search of every step reads its first page and its sums on a
     // thread of their own.
     ListPages* pages = nullptr;

@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
+#include "gridedits.h"
 #include "listpages.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
@@ -172,11 +173,12 @@ bool StepItemView::submitChanges()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    const bool written = steps->submitAll();
+    // Typed cells, if any, take the road every grid's edits take.
+    QString why;
+    const bool written = GridEdits::saveFields(steps, &why);
     if (!written)
-        qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
-    // Whatever the model's cache still holds, written or refused, is dropped, and the rows are read back
-    // as stored.
+        XInfoDlg::information(this, tr("提示"), why);
+    // Whatever was typed, written or refused, is dropped, and the rows are read back as stored.
     steps->revertAll();
     steps->select();
     horizontalScrollBar()->setValue(h);

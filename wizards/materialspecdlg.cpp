@@ -1,5 +1,6 @@
 #include "materialspecdlg.h"
 
+#include "gridedits.h"
 #include "materialspecmodel.h"
 
 #include <QScrollBar>
@@ -10,6 +11,7 @@ MaterialSpecDlg::MaterialSpecDlg(QWidget* parent)
     setupUi(this);
     model = new MaterialSpecModel(static_cast<QObject*>(this));
     view->setModel(model);
+    GridEdits::storeWhenTyped(view, model);
     model->select();
     connect(pbAdd, &QPushButton::clicked, this, &MaterialSpecDlg::add);
     connect(tbDel, &QToolButton::clicked, this, &MaterialSpecDlg::del);

@@ -15,6 +15,8 @@
 #include "workerdlg.h"
 #include "workerview.h"
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -384,8 +386,9 @@ private slots:
         QCOMPARE(listFinished.count(), 3);
     }
 
-    // A cell changed through the list's model is written by submitChanges, the list scrolled where it was;
-    // a change the table refuses is dropped, and the list shows what is stored.
+    // A cell typed into the list is held until submitChanges writes it (Enter in its editor sends nothing), the
+    // list scrolled where it was; a change the table refuses is told and dropped, and the list shows what is stored.
+    // Another line's steps listed afterwards show their own values in the rows the typed one had.
     void submitChanges_data()
     {
         QTest::addColumn<QString>("worker");
@@ -397,12 +400,18 @@ private slots:
     {
         QFETCH(QString, worker);
         QFETCH(bool, written);
+        const int order = addOrder("DD-1", "张三");
         Step s;
-        s.line = addLine(addOrder("DD-1", "张三"), "门");
+        s.line = addLine(order, "门");
         s.worker = QStringLiteral("张三");
+        Step other;
+        other.line = addLine(order, "窗");
+        other.worker = QStringLiteral("李四");
         QList<int> ids;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             ids << addStep(s);
+            addStep(other);
+        }
         StepItemView list;
         list.resize(400, 200);
         list.show();
@@ -412,12 +421,31 @@ private slots:
         list.verticalScrollBar()->setValue(bottom);
         const int row = list.model()->rowCount() - 1;
         const int id = list.model()->index(row, 0).data().toInt();
-        QVERIFY(list.model()->setData(list.model()->index(row, 3), worker, Qt::EditRole));
+        const QModelIndex cell = list.model()->index(row, 3);
+        list.QAbstractItemView::edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(list.indexWidget(cell));
+        QVERIFY(editor);
+        editor->selectAll();
+        QInputMethodEvent typed;
+        typed.setCommitString(worker);
+        QCoreApplication::sendEvent(editor, &typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list.indexWidget(cell));
+        QCOMPARE(cell.data().toString(), worker);
+        QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("张三"));
+        if (!written)
+            DialogAnswer::press(QStringLiteral("确定"));
         QCOMPARE(list.submitChanges(), written);
+        if (!written)
+            QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("Data too long")),
+                qPrintable(DialogAnswer::lastText()));
         const QString stored = written ? worker : QStringLiteral("张三");
         QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), stored);
         QCOMPARE(list.model()->index(row, 3).data().toString(), stored);
         QCOMPARE(list.verticalScrollBar()->value(), bottom);
+        list.showStepItems(other.line);
+        QTRY_VERIFY(list.model()->rowCount() > row);
+        QCOMPARE(list.model()->index(row, 3).data().toString(), QStringLiteral("李四"));
     }
 
     // A finish that meets a server gone away says so, not that the step may have been deleted.

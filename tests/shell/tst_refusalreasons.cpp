@@ -1,5 +1,5 @@
-// What the account form says when a password change is refused through no fault of the clerk's: the account
-// deleted by another workstation, the server lost.
+// What the account form says when a password change is refused through no fault of the clerk's: a restore running,
+// the account held or deleted by another workstation, the server lost.
 
 #include "refusalroads.h"
 #include "rowtest.h"
@@ -27,19 +27,15 @@ int makeAccount()
 QMap<QString, Road> roads()
 {
     QMap<QString, Road> r;
-    // Accounts reach the server their own way until their statements take the db layer's road: a restore and a
-    // held row are told there.
-    r["用户: 修改密码"] = { makeAccount, "user",
-        [](int id, const std::function<void()>& strike) {
-            UserForm form;
-            form.setPasswordMode(id);
-            form.lePasswordPre->setText(QStringLiteral("pw"));
-            form.lePassword->setText(QStringLiteral("new"));
-            form.lePassword2->setText(QStringLiteral("new"));
-            strike();
-            return shownBy([&] { form.pbOk->click(); });
-        },
-        { Gone, Lost } };
+    r["用户: 修改密码"] = { makeAccount, "user", [](int id, const std::function<void()>& strike) {
+                               UserForm form;
+                               form.setPasswordMode(id);
+                               form.lePasswordPre->setText(QStringLiteral("pw"));
+                               form.lePassword->setText(QStringLiteral("new"));
+                               form.lePassword2->setText(QStringLiteral("new"));
+                               strike();
+                               return shownBy([&] { form.pbOk->click(); });
+                           } };
     return r;
 }
 

@@ -17,6 +17,8 @@
 #include "lineprintcount.h"
 #include "makegivedlg.h"
 #include "makelogmodel.h"
+#include "manufacturerform.h"
+#include "materialspecdlg.h"
 #include "ordermodel.h"
 #include "orderview.h"
 #include "passwordhash.h"
@@ -27,6 +29,7 @@
 #include "piclistmodel.h"
 #include "privilegesettingdlg.h"
 #include "recordsql.h"
+#include "regionview.h"
 #include "roledlg.h"
 #include "roleform.h"
 #include "roleview.h"
@@ -55,6 +58,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QTableView>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -74,7 +78,7 @@ namespace {
 // The tables the roads below write.
 const QStringList kTables { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
     "bank_card", "worker", "xlabel", "parameter", "user", "role", "privilege", "door", "door_ext", "inventory",
-    "customer", "color", "warehouse" };
+    "customer", "color", "warehouse", "region", "material_spec" };
 
 // What the tables hold, as the server sums them.
 QStringList checksums()
@@ -114,8 +118,9 @@ struct Rows {
 
 Rows makeRows()
 {
-    for (const char* t : { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
-             "bank_card", "worker", "xlabel", "role", "privilege", "door", "door_ext", "inventory", "customer" })
+    for (const char* t :
+        { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list", "bank_card", "worker",
+            "xlabel", "role", "privilege", "door", "door_ext", "inventory", "customer", "region", "material_spec" })
         exec(QString("DELETE FROM `%1`").arg(t));
     exec("DELETE FROM `user` WHERE `username` <> ?", { UserModel::superUserName() });
     Rows r;
@@ -139,6 +144,8 @@ Rows makeRows()
     insert("INSERT INTO `sale` (`code`, `customer`, `order_date`, `money_sum`) VALUES ('S-1', '张三', ?, 80)",
         { QDate::currentDate() });
     r.customer = insert("INSERT INTO `customer` (`name`) VALUES ('张三')");
+    insert("INSERT INTO `region` (`name`) VALUES ('东区')");
+    insert("INSERT INTO `material_spec` (`spec`, `manufacturer`) VALUES ('60系列', '甲厂')");
     r.role = insert("INSERT INTO `role` (`role`, `note`) VALUES ('店员', '前台')");
     insert("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, '用户管理')", { r.role });
     r.user = insert("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES ('店员甲', ?, 0, '店员')",
@@ -216,6 +223,21 @@ bool selectNamed(QAbstractItemView* view, int column, const QString& name)
     return false;
 }
 
+// Types text into the cell as a clerk does: F2 opens its editor, the keys go in, Enter closes it; false when no
+// editor opened or it stayed open.
+bool typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
+{
+    view->setCurrentIndex(cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    if (!editor)
+        return false;
+    editor->selectAll();
+    commitText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !view->indexWidget(cell); });
+}
+
 // A system parameter's road: the control changed as the clerk changes it; what the dialog showed.
 QString parameterRoad(bool refused, const std::function<void(SystemParamDlg&)>& change)
 {
@@ -272,6 +294,21 @@ QMap<QString, Road> roads()
             return QStringLiteral("<no step shown>");
         list.setCurrentIndex(list.model()->index(0, 5));
         return answered({}, refused, [&] { list.setFinished(); });
+    };
+    r["step list: a typed cell"] = [](const Rows& rows, bool refused) {
+        StepItemView list;
+        list.show();
+        list.showStepItems(rows.line);
+        if (list.model()->rowCount() < 1)
+            return QStringLiteral("<no step shown>");
+        const QModelIndex cell = list.model()->index(0, 3);
+        list.QAbstractItemView::edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(list.indexWidget(cell));
+        if (!editor)
+            return QStringLiteral("<no editor>");
+        commitText(editor, "王五");
+        QTest::keyClick(editor, Qt::Key_Return);
+        return answered({}, refused, [&] { list.submitChanges(); });
     };
     r["batch assignment: 保存"] = [](const Rows& rows, bool refused) {
         MakeGiveDlg dlg;
@@ -388,6 +425,46 @@ QMap<QString, Road> roads()
     };
     r["upgrade of an older database"]
         = [](const Rows&, bool) { return reasonOf(upgradeDatabaseSchema(QSqlDatabase::database())); };
+    r["workers: a typed cell, 确定"] = [](const Rows&, bool refused) {
+        WorkerDlg dlg;
+        dlg.show();
+        if (!selectNamed(dlg.view, 1, "李四"))
+            return QStringLiteral("<no worker shown>");
+        if (!typeIntoCell(dlg.view, dlg.view->model()->index(dlg.view->currentIndex().row(), 2), "13800"))
+            return QStringLiteral("<not typed>");
+        return answered({}, refused, [&] { QTest::mouseClick(dlg.pbOk, Qt::LeftButton); });
+    };
+    r["company: a typed bank card, 确定"] = [](const Rows&, bool refused) {
+        ManufacturerForm form;
+        form.show();
+        auto* cards = form.findChild<QTableView*>("view");
+        if (!cards || !selectNamed(cards, 1, "工行"))
+            return QStringLiteral("<no card shown>");
+        if (!typeIntoCell(cards, cards->model()->index(cards->currentIndex().row(), 2), "6229"))
+            return QStringLiteral("<not typed>");
+        return answered({}, refused, [&] { QTest::mouseClick(form.findChild<QPushButton*>("pbOk"), Qt::LeftButton); });
+    };
+    r["regions: a typed cell"] = [](const Rows&, bool refused) {
+        RegionView view;
+        view.show();
+        if (!selectNamed(&view, 1, "东区"))
+            return QStringLiteral("<no region shown>");
+        return answered({}, refused, [&] {
+            if (!typeIntoCell(&view, view.model()->index(view.currentIndex().row(), 1), "西区"))
+                qWarning("region not typed");
+        });
+    };
+    r["material specs: a typed cell"] = [](const Rows&, bool refused) {
+        MaterialSpecDlg dlg;
+        dlg.show();
+        auto* specs = dlg.findChild<QTableView*>("view");
+        if (!specs || !selectNamed(specs, 1, "60系列"))
+            return QStringLiteral("<no spec shown>");
+        return answered({}, refused, [&] {
+            if (!typeIntoCell(specs, specs->model()->index(specs->currentIndex().row(), 1), "70系列"))
+                qWarning("spec not typed");
+        });
+    };
     r["workers: 删除"] = [](const Rows& rows, bool) { return reasonOf(WorkerModel::remove(rows.worker)); };
     r["print count"]
         = [](const Rows& rows, bool) { return reasonOf(LinePrintCount::record("生产单", "`id` = ?", { rows.line })); };
