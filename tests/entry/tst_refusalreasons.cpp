@@ -68,16 +68,20 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
     OrderItemModelService lineService;
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+
+protected:
+    void prepare() override
+    {
         QVERIFY(TestSupport::makeProgramDir().size() > 0);
         OrderItemService::install(&lineService);
         UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
@@ -87,16 +91,6 @@ private slots:
         g_auto_inventory_stock_out = true;
         g_auto_stock_by_meter = false;
         LocalSetting::setValue(QStringLiteral("inventory_warning"), true);
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 };
 
