@@ -77,7 +77,6 @@ public:
     }
 
 private slots:
-
     // A payment changed in the payment window while another workstation moves it to another order: the save reads
     // the payment under its lock, after its order's, so it waits for the move and puts the money on the order the
     // payment now belongs to, as well as taking it off the one it left.

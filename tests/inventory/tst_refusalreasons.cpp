@@ -125,7 +125,6 @@ protected:
     void prepare() override { setParameters(); }
 
 private slots:
-
     // A stock-out whose first try gave up on the item another workstation held, and whose next try lost the server
     // while it waited for the item again: the clerk reads that the server cannot be reached, not what the first try
     // met.
