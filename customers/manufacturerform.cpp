@@ -25,7 +25,8 @@ ManufacturerForm::ManufacturerForm(QWidget* parent)
             { leEmail, "email" }, { leCode, "code" } });
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_cards = new BankCardModel(this);
-    // Typed cards wait for 确定 (the grid's own submit, at Enter or a row left, would store them past the door).
+    // Typed cells are stored with the company at 确定, on the transaction road (the grid's own submit at each Enter
+    // would write past it and drop its refusal).
     m_cards->setEditStrategy(QSqlTableModel::OnManualSubmit);
     view->setModel(m_cards);
     m_cards->select();
@@ -115,8 +116,20 @@ void ManufacturerForm::clearLogo()
     lLogo->clear();
 }
 
+bool ManufacturerForm::keepTypedCards()
+{
+    // The cards are read again after a card is added or deleted, which would drop what was typed into them.
+    QString why;
+    if (GridEdits::saveFields(m_cards, &why))
+        return true;
+    XInfoDlg::information(this, tr("提示"), why);
+    return false;
+}
+
 void ManufacturerForm::addBankCard()
 {
+    if (!keepTypedCards())
+        return;
     BankCardModel card(-1);
     card.manufacturer = ManufacturerModel::getCurrentName();
     if (!card.save())
@@ -131,7 +144,10 @@ void ManufacturerForm::delBankCard()
         QMessageBox::information(this, tr("提示"), tr("请选择"), QMessageBox::Ok);
         return;
     }
-    if (!Record::removeFoundRow(QStringLiteral("bank_card"), m_cards->index(current.row(), 0).data().toInt()))
+    const int id = m_cards->index(current.row(), 0).data().toInt();
+    if (!keepTypedCards())
+        return;
+    if (!Record::removeFoundRow(QStringLiteral("bank_card"), id))
         XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败:这张银行卡已被其他用户删除。")));
     m_cards->select();
 }

@@ -28,6 +28,8 @@ private slots:
 
 private:
     void showLogo();
+    // Stores the cells typed into the cards; false, the user told why, when they could not be.
+    bool keepTypedCards();
 
     QByteArray m_logo;
     BankCardModel* m_cards;

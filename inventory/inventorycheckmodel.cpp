@@ -56,7 +56,7 @@ bool InventoryCheckModel::remove()
 
 bool InventoryCheckModel::remove(int id)
 {
-    return Record::removeRow(QStringLiteral("inventory_check"), id);
+    return Record::removeFoundRow(QStringLiteral("inventory_check"), id);
 }
 
 int InventoryCheckModel::lastCheckId(int inventoryId)

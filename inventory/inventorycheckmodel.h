@@ -20,6 +20,7 @@ public:
 
     void load(int id);
     bool save();
+    // False also when no row was left to delete (another user deleted it first).
     bool remove();
     static bool remove(int id);
     // The item's latest check (highest id); -1 when it has none.

@@ -4,6 +4,7 @@
 #include "fitdelegate.h"
 #include "inventorycheckform.h"
 #include "inventorycheckmodel.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
@@ -105,8 +106,10 @@ void InventoryCheckView::del()
     const int id = currentCheckId();
     if (id < 0)
         return;
-    if (InventoryCheckModel::remove(id))
-        refresh();
+    if (!InventoryCheckModel::remove(id))
+        XInfoDlg::information(
+            this, tr("提示"), tr("删除失败: %1").arg(RecordSql::failureText(tr("这条盘点记录已被其他用户删除。"))));
+    refresh();
 }
 
 void InventoryCheckView::edit()

@@ -149,7 +149,7 @@ namespace {
         };
         TransactionGuard guard;
         if (!guard.isActive())
-            return fail(CheckNotSaved, RecordSql::lastError());
+            return fail(CheckNotSaved, RecordSql::failureText());
         // The item's row is the lock every check of the item takes first: two counts of one item are
         // stored one after the other, each knowing which check is the latest.
         const bool itemFound = RecordSql::value(
@@ -157,7 +157,7 @@ namespace {
                                    .isValid();
         // A lock given up or a failed statement is not a deleted item.
         if (!itemFound && RecordSql::lastStatementFailed())
-            return fail(CheckNotSaved, RecordSql::lastError());
+            return fail(CheckNotSaved, RecordSql::failureText());
         double delta = 0;
         if (isNew) {
             // A count says what is on the shelf now: a gone item has no shelf, and a count made against
@@ -168,7 +168,7 @@ namespace {
                 QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ? FOR UPDATE"),
                 { check.inventory_id });
             if (!latest.isValid())
-                return fail(CheckNotSaved, RecordSql::lastError());
+                return fail(CheckNotSaved, RecordSql::failureText());
             if ((latest.isNull() ? -1 : latest.toInt()) != basedOn)
                 return fail(CountedMeanwhile,
                     QCoreApplication::translate("InventoryCheckForm",
@@ -180,7 +180,8 @@ namespace {
             if (!RecordSql::loadRow(QStringLiteral("SELECT `actual_quantity` FROM `inventory_check` WHERE `id` = ? "
                                                    "FOR UPDATE"),
                     { check.id }, &stored))
-                return fail(CheckNotSaved, QCoreApplication::translate("InventoryCheckForm", "盘点记录已被删除"));
+                return fail(CheckNotSaved,
+                    RecordSql::failureText(QCoreApplication::translate("InventoryCheckForm", "盘点记录已被删除")));
             const QVariant latest
                 = RecordSql::value(QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ?"),
                     { check.inventory_id });
@@ -193,10 +194,10 @@ namespace {
             if (!itemFound)
                 return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
             if (!StockMove::item(check.inventory_id, delta))
-                return fail(ItemNotUpdated, RecordSql::lastError());
+                return fail(ItemNotUpdated, RecordSql::failureText());
         }
         if (!guard.commit())
-            return fail(CheckNotSaved, RecordSql::lastError());
+            return fail(CheckNotSaved, RecordSql::failureText());
         return Saved;
     }
 }
@@ -217,7 +218,7 @@ Result save(InventoryCheckModel& check, int basedOn, QString* error)
     } else if (result == Saved) {
         // The commit itself failed.
         result = CheckNotSaved;
-        why = RecordSql::lastError();
+        why = RecordSql::failureText();
     }
     if (error)
         *error = why;

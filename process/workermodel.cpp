@@ -16,9 +16,6 @@ WorkerModel::WorkerModel(QObject* parent)
     for (const auto& c : captions)
         setHeaderData(
             fieldIndex(QLatin1String(c.column)), Qt::Horizontal, QCoreApplication::translate("WorkerModel", c.caption));
-    // Typed cells wait for the list's save (GridEdits): the model's own submit, at Enter or a row left, would send
-    // them past the door every change leaves by.
-    setEditStrategy(QSqlTableModel::OnManualSubmit);
 }
 
 WorkerModel::WorkerModel(int id)

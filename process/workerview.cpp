@@ -14,6 +14,9 @@ WorkerView::WorkerView(QWidget* parent)
     : QTableView(parent)
 {
     workers = new WorkerModel(this);
+    // Typed cells are stored on the transaction road at 确定 or before the list is read again (the grid's own submit
+    // at each Enter would write past it and drop its refusal).
+    workers->setEditStrategy(QSqlTableModel::OnManualSubmit);
     setModel(workers);
     workers->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,6 +92,8 @@ bool WorkerView::keepEdits()
 
 void WorkerView::search(const QString& keyword)
 {
+    if (!keepEdits())
+        return;
     XSqlTabelModel::refilter(
         workers, QLatin1Char('(') + SqlFilter::contains({ QStringLiteral("`name`") }, keyword) + QLatin1Char(')'));
 }

@@ -156,8 +156,8 @@ void SaleForm::delItem()
         return;
     // The lines go with their stock-out lines, whose quantities come back to stock, all or none.
     if (!SaleItemModel::removeLines(ids))
-        XInfoDlg::information(this, tr("提示"),
-            RecordSql::failureText(tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。")));
+        XInfoDlg::information(
+            this, tr("提示"), RecordSql::failureText(tr("删除失败:明细已被其他用户删除,没有删除任何明细。")));
     refreshItems();
 }
 

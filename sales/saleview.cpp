@@ -3,7 +3,6 @@
 #include "listpages.h"
 #include "moneydelegate.h"
 #include "recordsql.h"
-#include "retryingtransaction.h"
 #include "saleform.h"
 #include "salemodel.h"
 #include "saleprivilege.h"
@@ -101,19 +100,17 @@ void SaleView::del()
         return;
     // Each sale goes whole (lines, stock-out, document) or stays whole.
     int failed = 0;
-    // The first removal refused for a reason of the database's (a restore, locks held elsewhere) says it.
+    // The first refused removal says why: a restore, locks held elsewhere, the server lost, or the sale gone.
     QString why;
     for (int id : ids)
         if (!SaleModel::remove(id)) {
             ++failed;
-            if (why.isEmpty() && (RecordSql::lastStatementFailed() || RetryingTransaction::lastRefusedBusy()))
-                why = RecordSql::failureText();
+            if (why.isEmpty())
+                why = RecordSql::failureText(tr("已被其他用户删除。"));
         }
     refresh();
     if (failed > 0)
-        XInfoDlg::information(this, tr("提示"),
-            why.isEmpty() ? tr("有%1张销售单没能删除:已被其他用户删除或数据库出错。").arg(failed)
-                          : tr("有%1张销售单没能删除:%2").arg(failed).arg(why));
+        XInfoDlg::information(this, tr("提示"), tr("有%1张销售单没能删除:%2").arg(failed).arg(why));
 }
 
 void SaleView::filterByDate(const QDate& date)

@@ -1,6 +1,7 @@
 // What the company and master-list windows say when a save or a deletion is refused through no fault of the
 // clerk's: a restore running, the row held by another workstation, the row deleted by another, the server lost.
 
+#include "customercategoryform.h"
 #include "customerview.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
@@ -72,6 +73,28 @@ QMap<QString, Road> roads()
                                       strike();
                                       return shownBy([&] { form.tbDel->click(); });
                                   } };
+    // A card's bank typed over in its cell, stored with the company at 确定.
+    r["公司信息: 银行卡 改 确定"] = { makeCard, "bank_card", [](int, const std::function<void()>& strike) {
+                                         ManufacturerForm form;
+                                         form.show();
+                                         if (form.view->model()->rowCount() != 1
+                                             || !typeIntoCell(form.view, form.view->model()->index(0, 1), "农行"))
+                                             return QStringLiteral("<no card to type into>");
+                                         strike();
+                                         return shownBy([&] { form.pbOk->click(); });
+                                     } };
+    r["客户类别: 修改 保存"] = { [] {
+                                    QSqlQuery("DELETE FROM `customer_category`");
+                                    return insert("INSERT INTO `customer_category` (`name`) VALUES ('零售')");
+                                },
+        "customer_category",
+        [](int id, const std::function<void()>& strike) {
+            CustomerCategoryForm form;
+            form.load(id);
+            commitText(form.leName, QStringLiteral("批发"));
+            strike();
+            return shownBy([&] { form.pbSave->click(); });
+        } };
     r["区域: 删除"] = { [] {
                            QSqlQuery("DELETE FROM `region`");
                            return insert("INSERT INTO `region` (`name`) VALUES ('东区')");
@@ -102,24 +125,13 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 };
 

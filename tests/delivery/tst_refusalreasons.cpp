@@ -67,27 +67,16 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
+public:
+    TestRefusalReasons()
+        : Program(roads)
+    {
+    }
+
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
-    }
-
     // A payment changed in the payment window while another workstation moves it to another order: the save reads
     // the payment under its lock, after its order's, so it waits for the move and puts the money on the order the
     // payment now belongs to, as well as taking it off the one it left.

@@ -87,29 +87,23 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+
+protected:
+    void prepare() override
+    {
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         reloadGlobalParameters();
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 
+private slots:
     // A tag saved after an earlier save of this station gave up over a lock another workstation held, the design
     // since deleted by another: the tag's refusal is the design gone, not the lock the earlier save met.
     void goneAfterAHeldRefusalSaysGone()

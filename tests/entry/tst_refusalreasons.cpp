@@ -76,16 +76,20 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
     OrderItemModelService lineService;
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+
+protected:
+    void prepare() override
+    {
         QVERIFY(TestSupport::makeProgramDir().size() > 0);
         OrderItemService::install(&lineService);
         UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
@@ -96,17 +100,8 @@ private slots:
         g_auto_stock_by_meter = false;
         LocalSetting::setValue(QStringLiteral("inventory_warning"), true);
     }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
-    }
-
+private slots:
     // A copy of a line whose first try gave up on the stock item another workstation held, and whose next try lost
     // the server while it waited for the item again: the clerk reads that the server cannot be reached, not what the
     // first try met.

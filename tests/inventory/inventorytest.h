@@ -14,14 +14,20 @@
 
 namespace InventoryTest {
 
-inline bool setUp(QString* error)
+// The stock rules' parameters the tests assume.
+inline void setParameters()
 {
-    if (!TestDb::setUp(error))
-        return false;
     g_length_precision = 2;
     g_money_precision = 2;
     g_auto_inventory_stock_out = true;
     g_auto_stock_by_meter = false;
+}
+
+inline bool setUp(QString* error)
+{
+    if (!TestDb::setUp(error))
+        return false;
+    setParameters();
     return true;
 }
 

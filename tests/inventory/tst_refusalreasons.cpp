@@ -2,7 +2,6 @@
 // running, the row held by another workstation, the row deleted by another, the server lost.
 
 #include "inventoryleftdlg.h"
-#include "inventorysetting.h"
 #include "inventorytest.h"
 #include "refusalroads.h"
 #include "stockdocuments.h"
@@ -19,8 +18,6 @@
 #include <QThread>
 
 #include <QPushButton>
-#include <QTableView>
-#include <QToolButton>
 #include <QtTest>
 
 #include <atomic>
@@ -78,22 +75,6 @@ StockOutItemModel* outLine(int item, double quantity)
     return line;
 }
 
-// A row of one of the settings' lists (unit, color, warehouse), the last one.
-int makeSetting(const QString& table, const QString& column)
-{
-    return run(QStringLiteral("INSERT INTO `%1` (`%2`) VALUES ('试')").arg(table, column)).lastInsertId().toInt();
-}
-
-// The settings' list of that table, its last row current.
-QTableView* lastRowOf(InventorySetting& setting, const QString& view)
-{
-    auto* list = setting.findChild<QTableView*>(view);
-    if (!list || list->model()->rowCount() == 0)
-        return nullptr;
-    list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 1, 1));
-    return list;
-}
-
 QMap<QString, Road> roads()
 {
     QMap<QString, Road> r;
@@ -126,54 +107,24 @@ QMap<QString, Road> roads()
             return shownBy([&] { editor.pbSave->click(); });
         },
         { Restore, Held, Lost } };
-    const QList<std::tuple<QString, QString, QString, QString>> settings {
-        { "单位", "unit", "unit", "Unit" },
-        { "颜色", "color", "color", "Color" },
-        { "仓库", "warehouse", "name", "Warehouse" },
-    };
-    for (const auto& [caption, table, column, button] : settings) {
-        r[caption + ": 添加"] = { [] { return -1; }, table,
-            [button = button](int, const std::function<void()>& strike) {
-                InventorySetting setting;
-                strike();
-                return shownBy([&] { setting.findChild<QToolButton*>("tbAdd" + button)->click(); });
-            },
-            { Restore, Lost } };
-        r[caption + ": 删除"] = { [table = table, column = column] { return makeSetting(table, column); }, table,
-            [table = table, button = button](int, const std::function<void()>& strike) {
-                InventorySetting setting;
-                if (!lastRowOf(setting, table + "View"))
-                    return QStringLiteral("<no row shown>");
-                strike();
-                return shownBy([&] { setting.findChild<QToolButton*>("tbDel" + button)->click(); });
-            } };
-    }
     return r;
 }
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
+public:
+    TestRefusalReasons()
+        : Program(roads)
+    {
+    }
+
+protected:
+    void prepare() override { setParameters(); }
+
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(setUp(&error), qPrintable(error));
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
-    }
-
     // A stock-out whose first try gave up on the item another workstation held, and whose next try lost the server
     // while it waited for the item again: the clerk reads that the server cannot be reached, not what the first try
     // met.

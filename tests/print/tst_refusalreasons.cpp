@@ -65,28 +65,21 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+
+protected:
+    void prepare() override
+    {
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
         QVERIFY(quarn.open());
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 };
 

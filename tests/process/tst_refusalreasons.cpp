@@ -5,10 +5,12 @@
 #include "rowtest.h"
 #include "stepdefineform.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 #include "workerview.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlTableModel>
 #include <QtTest>
 
 using namespace RefusalRoads;
@@ -40,6 +42,23 @@ QMap<QString, Road> roads()
             strike();
             return shownBy([&] { view.del(); }, { "是(Y)" });
         } };
+    // A name typed over in its cell, stored at 确定.
+    r["员工: 改名 确定"] = { [] {
+                                exec("DELETE FROM `worker`");
+                                return insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
+                            },
+        "worker",
+        [](int, const std::function<void()>& strike) {
+            WorkerDlg dlg;
+            dlg.show();
+            auto* list = dlg.findChild<WorkerView*>();
+            auto* workers = list ? qobject_cast<QSqlTableModel*>(list->model()) : nullptr;
+            if (!workers || workers->rowCount() != 1
+                || !typeIntoCell(list, workers->index(0, workers->fieldIndex("name")), QStringLiteral("王五")))
+                return QStringLiteral("<no worker to type into>");
+            strike();
+            return shownBy([&] { dlg.findChild<QPushButton*>("pbOk")->click(); });
+        } };
     r["加工环节定义: 保存"] = { [] {
                                    exec("DELETE FROM `step_define`");
                                    return insert("INSERT INTO `step_define` (`step_name`, `price`) VALUES ('切割', 3)");
@@ -57,25 +76,13 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 };
 

@@ -65,6 +65,19 @@ QMap<QString, Road> roads()
             return shownBy([&] { view.setFinished(); });
         },
         { Restore, Held, Lost } };
+    // A cell typed over in place is written at its Enter.
+    r["工作记录: 备注 单元格"] = { [] { return makeStep().log; }, "make_log",
+        [](int, const std::function<void()>& strike) {
+            MakeLogView view;
+            view.show();
+            view.filterByDate(QDate::currentDate());
+            if (!TestSupport::waitForList(view.model()) || view.model()->rowCount() != 1)
+                return QStringLiteral("<no log shown>");
+            bool typed = false;
+            const QString shown = shownBy(
+                [&] { typed = typeIntoCell(&view, view.model()->index(0, 14), QStringLiteral("加急"), strike); });
+            return typed ? shown : QStringLiteral("<no cell to type into>");
+        } };
     r["工作记录: 删除"] = { [] { return makeStep().log; }, "make_log",
         [](int, const std::function<void()>& strike) {
             MakeLogView view;
@@ -80,25 +93,13 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public QObject {
+class TestRefusalReasons : public Program {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    TestRefusalReasons()
+        : Program(roads)
     {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-        UserModel::currentUser()->loadByName(UserModel::superUserName());
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
-
-    void windowSaysWhy_data() { addRows(roads()); }
-    void windowSaysWhy()
-    {
-        QFETCH(QString, road);
-        QFETCH(int, refusal);
-        check(roads(), road, Refusal(refusal));
     }
 };
 

@@ -11,9 +11,14 @@
 #include "retryingtransaction.h"
 #include "sessionsettings.h"
 #include "testsupport.h"
+#include "usermodel.h"
 
+#include <QAbstractItemView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -58,6 +63,52 @@ inline QString shownBy(const std::function<void()>& act, QStringList before = QS
     DialogScript dialogs;
     for (const QString& button : std::as_const(before))
         dialogs.press(button);
+    dialogs.pressDefault();
+    act();
+    if (!dialogs.finish())
+        return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
+    return dialogs.lastText();
+}
+
+// Text committed by an input method over what the box held, as a clerk types Chinese.
+inline void commitText(QLineEdit* line, const QString& text)
+{
+    line->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(line, &commit);
+}
+
+// Types text into the cell as a clerk does: its editor opened, the text committed by an input method over what
+// it held, then beforeEnter (if any), Enter. False when the cell opened no editor that takes text.
+inline bool typeIntoCell(QAbstractItemView* view, const QModelIndex& index, const QString& text,
+    const std::function<void()>& beforeEnter = {})
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QWidget* editor = nullptr;
+    for (QWidget* child : view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            editor = child;
+    auto* line = editor ? qobject_cast<QLineEdit*>(editor) : nullptr;
+    if (editor && !line)
+        line = editor->findChild<QLineEdit*>();
+    if (!line)
+        return false;
+    commitText(line, text);
+    if (beforeEnter)
+        beforeEnter();
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the editor's text once the key is done.
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
+// The same, the first dialog answered by answer (which must close it) before the message.
+inline QString shownAfterAnswer(const std::function<void()>& act, const DialogScript::Handler& answer)
+{
+    DialogScript dialogs;
+    dialogs.then(answer);
     dialogs.pressDefault();
     act();
     if (!dialogs.finish())
@@ -204,5 +255,42 @@ inline void check(const QMap<QString, Road>& roads, const QString& roadName, Ref
         QCOMPARE(after, before);
     QVERIFY(DialogAnswer::settled());
 }
+
+// A test program of roads: the test database with the super user logged in, then what the program itself sets up
+// (prepare), and the table of its roads, each by each refusal it meets.
+class Program : public QObject {
+    Q_OBJECT
+public:
+    using Roads = QMap<QString, Road> (*)();
+    explicit Program(Roads roads)
+        : m_roads(roads)
+    {
+    }
+
+protected:
+    virtual void prepare() { }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        prepare();
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void windowSaysWhy_data() { addRows(m_roads()); }
+    void windowSaysWhy()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, refusal);
+        check(m_roads(), road, Refusal(refusal));
+    }
+
+private:
+    Roads m_roads;
+};
 
 } // namespace RefusalRoads
