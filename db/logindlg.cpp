@@ -318,14 +318,22 @@ void LoginDlg::checkValidInput()
 
 void LoginDlg::login()
 {
-    // A login waits for the server and the keyring; a second click meanwhile must not start another.
+    // A login waits for the server and the keyring; a second click or Enter meanwhile must not start another.
     if (m_loggingIn)
         return;
     m_loggingIn = true;
     pbLogin->setEnabled(false);
-    loginOnce();
-    m_loggingIn = false;
-    pbLogin->setEnabled(true);
+    // Asked by Enter (in a field, on the button, or the dialog's own key) as by a click: the attempt and its
+    // messages come once that event is done, since a message's own loop inside the key's delivery lets the
+    // widget that got it go while the key still goes on to it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            loginOnce();
+            m_loggingIn = false;
+            pbLogin->setEnabled(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void LoginDlg::loginOnce()
@@ -488,8 +496,9 @@ void LoginDlg::changeListenPort()
 
 void LoginDlg::keyPressEvent(QKeyEvent* event)
 {
+    // The port's prompt and messages come once the key is done.
     if (event->key() == Qt::Key_F11)
-        changeListenPort();
+        QMetaObject::invokeMethod(this, &LoginDlg::changeListenPort, Qt::QueuedConnection);
     else if (event->key() == Qt::Key_Enter)
         login();
     // Every other key is swallowed: Escape does not close the dialog.

@@ -306,9 +306,15 @@ void LoginOption::toAdminMode()
 
 void LoginOption::keyPressEvent(QKeyEvent* event)
 {
+    // The window the key opens comes once the key is done.
     if (event->key() == Qt::Key_F12) {
-        NewDatabaseDlg dlg(this);
-        dlg.exec();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                NewDatabaseDlg dlg(this);
+                dlg.exec();
+            },
+            Qt::QueuedConnection);
     } else if (event->key() == Qt::Key_F11) {
         toAdminMode();
     }

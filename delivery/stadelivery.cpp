@@ -5,6 +5,7 @@
 #include "moneytext.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 StaDelivery::StaDelivery(QWidget* parent)
     : RecordListPanel(parent)
@@ -40,10 +41,23 @@ void StaDelivery::save()
 
 void StaDelivery::closeEvent(QCloseEvent* event)
 {
-    // Closing over edits not written asks first, as a filter does.
-    if (!view->settlePendingEdits()) {
-        event->ignore();
+    if (closeAgreed || !view->hasPendingEdits()) {
+        QDockWidget::closeEvent(event);
         return;
     }
-    QDockWidget::closeEvent(event);
+    // Closing over edits not written asks first, as a filter does: once the close is done, since a question's
+    // own loop inside the close's delivery lets the dock go while the close still goes on to it.
+    event->ignore();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!view->settlePendingEdits())
+                return;
+            const QPointer<StaDelivery> self(this);
+            closeAgreed = true;
+            close();
+            if (self)
+                closeAgreed = false;
+        },
+        Qt::QueuedConnection);
 }

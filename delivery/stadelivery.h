@@ -20,4 +20,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The user has answered the question about closing: the close asked again now goes through.
+    bool closeAgreed = false;
 };

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 // Pictures above this size slow down the loading of formulas.
@@ -217,11 +218,20 @@ void DesignForm::cancel()
 
 void DesignForm::reject()
 {
-    // Escape, 取消 and the window's close button all end here: typed text is not dropped unasked.
-    if (entered() != m_unchanged) {
-        XQuestionDlg question(tr("输入的内容未保存，退出将不保存,是否要退出?"), this);
-        if (!question.ask())
-            return;
+    // Escape, 取消 and the window's close button all end here: typed text is not dropped unasked. Asked once
+    // the key or close is done, then left again on a yes: a question's own loop inside its delivery lets the
+    // form go while the event still goes on to it.
+    if (!m_leaveAgreed && entered() != m_unchanged) {
+        XQuestionDlg::askLater(this, tr("输入的内容未保存，退出将不保存,是否要退出?"), [this](bool yes) {
+            if (!yes || !isVisible())
+                return;
+            const QPointer<DesignForm> self(this);
+            m_leaveAgreed = true;
+            reject();
+            if (self)
+                m_leaveAgreed = false;
+        });
+        return;
     }
     QDialog::reject();
 }

@@ -55,4 +55,6 @@ private:
     DesignModel* m_record;
     ImageEditorLauncher* m_editor = nullptr;
     QStringList m_unchanged;
+    // The user said yes to leaving: reject() asked again now leaves.
+    bool m_leaveAgreed = false;
 };

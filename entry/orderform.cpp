@@ -419,13 +419,9 @@ void OrderForm::reject()
     // Lines saved under an order that is not stored would stay behind with their stock taken out:
     // leaving by the cancel button, Escape or the close button asks first and removes them.
     const QList<int> ids = unsavedLineIds();
-    if (!ids.isEmpty()) {
-        XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
-        if (!question.ask())
-            return;
-    } else if (!m_edits->mayLeave()) {
+    if (!m_edits->mayLeave(
+            !ids.isEmpty(), ids.isEmpty() ? QString() : tr("新添加的产品未保存，退出将不保存,是否要退出?")))
         return;
-    }
     if (!ids.isEmpty()) {
         QStringList failures;
         for (int id : ids) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUrl>
@@ -124,9 +125,22 @@ bool FormulaEditor::maybeSave()
 
 void FormulaEditor::closeEvent(QCloseEvent* event)
 {
-    if (maybeSave())
-        emit saveScript();
-    QDockWidget::closeEvent(event);
+    if (closeAgreed || !basic->isModified()) {
+        QDockWidget::closeEvent(event);
+        return;
+    }
+    // Asked once the close is done, then closed again: a question's own loop inside the close's delivery lets
+    // the dock go while the close still goes on to it.
+    event->ignore();
+    XQuestionDlg::askLater(this, tr("公式已经被修改，是否保存"), [this](bool yes) {
+        if (yes)
+            emit saveScript();
+        const QPointer<FormulaEditor> self(this);
+        closeAgreed = true;
+        close();
+        if (self)
+            closeAgreed = false;
+    });
 }
 
 void FormulaEditor::formulaWizard()

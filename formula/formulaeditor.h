@@ -41,6 +41,8 @@ private slots:
     void doImportScript();
 
 private:
+    // The user has answered the question about closing: the close asked again now goes through.
+    bool closeAgreed = false;
     CodeEditor* basic;
     CodeEditor* extended;
     QToolButton* tbRun;

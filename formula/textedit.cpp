@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -323,10 +324,29 @@ bool TextEdit::askSaveChanges()
 
 void TextEdit::closeEvent(QCloseEvent* event)
 {
-    if (askSaveChanges())
+    if (closeAgreed || !editor->document()->isModified() || currentFile.startsWith(QStringLiteral(":/"))) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    // Asked once the close is done, then closed again: a question's own loop inside the close's delivery lets
+    // the window go while the close still goes on to it.
+    event->ignore();
+    if (closeAsked)
+        return;
+    closeAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            closeAsked = false;
+            if (!askSaveChanges())
+                return;
+            const QPointer<TextEdit> self(this);
+            closeAgreed = true;
+            close();
+            if (self)
+                closeAgreed = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TextEdit::fileNew()

@@ -59,6 +59,10 @@ private slots:
     void saveToDb();
 
 private:
+    // The user has answered the question about closing: the close asked again now goes through.
+    bool closeAgreed = false;
+    // The question about closing is waiting to be asked.
+    bool closeAsked = false;
     bool m_keepOpen = false;
     void createFileActions();
     void createEditActions();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSqlTableModel>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -141,12 +142,21 @@ bool EditGuard::changed() const
     return false;
 }
 
-bool EditGuard::mayLeave(bool otherChanges)
+bool EditGuard::mayLeave(bool otherChanges, const QString& question)
 {
-    if (!otherChanges && (!m_remembered || !changed()))
+    if (m_agreed || (!otherChanges && (!m_remembered || !changed())))
         return true;
-    XQuestionDlg question(questionText(), m_form);
-    return question.ask();
+    // A question's own loop inside the leaving key or close would let the form go under the event.
+    XQuestionDlg::askLater(m_form, question.isEmpty() ? questionText() : question, [this](bool yes) {
+        if (!yes || !m_form->isVisible())
+            return;
+        const QPointer<EditGuard> self(this);
+        m_agreed = true;
+        m_form->reject();
+        if (self)
+            m_agreed = false;
+    });
+    return false;
 }
 
 QString EditGuard::questionText()

@@ -26,9 +26,11 @@ public:
     void leaveOut(QWidget* field);
     // Whether a field holds other than what it held when remembered.
     bool changed() const;
-    // True when the form may be left: nothing changed (and no `otherChanges` of the form's own, such as
-    // lines not yet saved), or the user agreed to drop the changes.
-    bool mayLeave(bool otherChanges = false);
+    // True when the form may be left now: nothing changed (and no `otherChanges` of the form's own, such as
+    // lines not yet saved), or the user has just agreed to drop the changes. Otherwise false, and the
+    // question (`question`, or the guard's own) is asked once the event that is leaving (a key, a close, a
+    // click) is done; a yes leaves again through the form's reject().
+    bool mayLeave(bool otherChanges = false, const QString& question = QString());
     // The question asked.
     static QString questionText();
 
@@ -39,6 +41,8 @@ private:
     QDialog* m_form;
     QWidget* m_root;
     bool m_remembered = false;
+    // The user said yes to leaving: the form's reject() asked again now leaves.
+    bool m_agreed = false;
     QList<QPair<QPointer<QWidget>, QString>> m_fields;
     QList<QWidget*> m_leftOut;
 };

@@ -3,6 +3,18 @@
 
 #include "messagefit.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+struct Waiting {
+    QPointer<QWidget> window;
+    QString text;
+};
+// Questions posted and not yet asked.
+QList<Waiting> g_waiting;
+}
+
 XQuestionDlg::XQuestionDlg(const QString& text, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::XQuestionDlg)
@@ -43,4 +55,29 @@ bool XQuestionDlg::ask()
 bool XQuestionDlg::declined()
 {
     return exec() == QDialog::Rejected;
+}
+
+void XQuestionDlg::askLater(QWidget* parent, const QString& text, const std::function<void(bool yes)>& answered)
+{
+    const QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    for (const Waiting& waiting : std::as_const(g_waiting))
+        if (waiting.window == window && waiting.text == text)
+            return;
+    g_waiting.append({ window, text });
+    const QPointer<QWidget> asker = parent;
+    const bool owned = parent;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, asker, owned, text, answered] {
+            g_waiting.removeIf(
+                [&](const Waiting& waiting) { return waiting.window == window && waiting.text == text; });
+            // What the question was about went with a window closed meanwhile.
+            if (owned && !asker)
+                return;
+            XQuestionDlg question(text, window);
+            const bool yes = question.ask();
+            if (!owned || asker)
+                answered(yes);
+        },
+        Qt::QueuedConnection);
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace Ui {
 class XQuestionDlg;
 }
@@ -19,6 +21,11 @@ public:
     bool ask();
     // Runs the dialog; true when answered no, escaped or closed.
     bool declined();
+    // The question for a step taken while an event is being delivered (a close, a key, a focus change): a
+    // question's own loop there lets the widget that got the event go while the event still goes on to it.
+    // Asked once the event is done, over the parent's window while that stands; `answered` then runs with
+    // the answer. The same question already waiting for that window is not asked twice.
+    static void askLater(QWidget* parent, const QString& text, const std::function<void(bool yes)>& answered);
 
 private:
     Ui::XQuestionDlg* ui;

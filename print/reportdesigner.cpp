@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -79,9 +80,20 @@ void ReportDesigner::goToError(QListWidgetItem* item)
 
 void ReportDesigner::closeEvent(QCloseEvent* event)
 {
-    if (editor->document()->isModified() && !XQuestionDlg(tr("模板已修改，是否保存?"), this).declined() && !save()) {
-        event->ignore();
+    if (closeAgreed || !editor->document()->isModified()) {
+        event->accept();
         return;
     }
-    event->accept();
+    // Asked once the close is done, then closed again: a question's own loop inside the close's delivery lets
+    // the window go while the close still goes on to it.
+    event->ignore();
+    XQuestionDlg::askLater(this, tr("模板已修改，是否保存?"), [this](bool yes) {
+        if (yes && !save())
+            return;
+        const QPointer<ReportDesigner> self(this);
+        closeAgreed = true;
+        close();
+        if (self)
+            closeAgreed = false;
+    });
 }

@@ -25,6 +25,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The user has answered the question about closing: the close asked again now goes through.
+    bool closeAgreed = false;
     void goToError(QListWidgetItem* item);
 
     QString path;

@@ -204,25 +204,26 @@ void SaleForm::cancel()
 
 void SaleForm::reject()
 {
-    // Typed heading fields, or the lines of a new sale, go when the sale is left unsaved: asked first.
+    // Typed heading fields, or the lines of a new sale, go when the sale is left unsaved: asked first. Left by
+    // a key or a close, what went wrong is told once that event is done.
     if (!saved && !m_edits->mayLeave(saleId < 0 && itemModel->rowCount() > 0))
         return;
     if (!saved && saleId < 0) {
         // An unsaved new sale leaves no lines behind, however the dialog is left.
         if (!SaleItemModel::removeBySaleId(saleId)) {
-            XInfoDlg::information(this, tr("提示"), tr("未能删除这张新销售单的明细,请重试。"));
+            XInfoDlg::informationLater(this, tr("提示"), tr("未能删除这张新销售单的明细,请重试。"));
             return;
         }
     } else if (!saved && linesChanged) {
         // The stored lines changed: their stock follows them as at a save.
         if (!SaleModel::bookStockOut(saleId, [this](SaleModel& stored) { return stockOut(stored); })) {
             if (RetryingTransaction::lastRefusedBusy() || RecordSql::lastRestoreRefused()) {
-                XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
+                XInfoDlg::informationLater(this, tr("提示"), RecordSql::failureText());
                 return;
             }
             if (leaveIfGone())
                 return;
-            XInfoDlg::information(this, tr("提示"), tr("明细已改动,但未能更新销售出库,请保存这张销售单。"));
+            XInfoDlg::informationLater(this, tr("提示"), tr("明细已改动,但未能更新销售出库,请保存这张销售单。"));
             return;
         }
         linesChanged = false;

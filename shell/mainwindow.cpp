@@ -67,6 +67,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -464,18 +465,28 @@ void MainWindow::undoLayout()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    XQuestionDlg question(tr("确定要退出吗?"), this);
-    if (question.ask()) {
-        saveLayout();
-        event->accept();
-        // The toolkit quits only when no window without a parent is left up, and only once a dialog's own loop
-        // has ended. The program ends here instead, leaving every event loop; the main window's destructor then
-        // stops the fax device and the screen program, and the login dialog the database server.
-        if (endsProgram)
-            QCoreApplication::exit(0);
-    } else {
+    // Asked once the close is done, then closed again on a yes: a question's own loop inside the close's
+    // delivery lets what got it go while the close still goes on.
+    if (!leaveAgreed) {
         event->ignore();
+        XQuestionDlg::askLater(this, tr("确定要退出吗?"), [this](bool yes) {
+            if (!yes)
+                return;
+            const QPointer<MainWindow> self(this);
+            leaveAgreed = true;
+            close();
+            if (self)
+                leaveAgreed = false;
+        });
+        return;
     }
+    saveLayout();
+    event->accept();
+    // The toolkit quits only when no window without a parent is left up, and only once a dialog's own loop
+    // has ended. The program ends here instead, leaving every event loop; the main window's destructor then
+    // stops the fax device and the screen program, and the login dialog the database server.
+    if (endsProgram)
+        QCoreApplication::exit(0);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

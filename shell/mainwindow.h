@@ -70,6 +70,8 @@ public:
     QAction* trayQuitAction = nullptr;
     bool layoutReset = false;
     bool endsProgram = false;
+    // The user said yes to leaving: the close asked again now goes through.
+    bool leaveAgreed = false;
 
 public slots:
     void today();

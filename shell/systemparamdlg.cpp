@@ -293,12 +293,22 @@ void SystemParamDlg::repairDatabase()
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F11) {
-        ParameterDlg dlg(this);
-        dlg.exec();
-    }
-    if (event->key() == Qt::Key_F12) {
-        DbSqlRepairDlg dlg(this);
-        dlg.exec();
-    }
+    // The window a key opens comes once the key is done: its own loop inside the key's delivery would let
+    // this dialog go while the key still goes on to it.
+    if (event->key() == Qt::Key_F11)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                ParameterDlg dlg(this);
+                dlg.exec();
+            },
+            Qt::QueuedConnection);
+    if (event->key() == Qt::Key_F12)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                DbSqlRepairDlg dlg(this);
+                dlg.exec();
+            },
+            Qt::QueuedConnection);
 }

@@ -213,15 +213,18 @@ private slots:
         dock.show();
         dock.basicBox()->editor()->insertPlainText(QStringLiteral("y"));
         QVERIFY(dock.isWindowModified());
+        // The question comes once the close is done; the dock closes after the answer.
         DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* dlg) { dlg->reject(); });
         dock.close();
+        QVERIFY(DialogAnswer::settled());
         QCOMPARE(saves.count(), 0);
-        QVERIFY(dock.isHidden());
+        QTRY_VERIFY(dock.isHidden());
         QCOMPARE(dock.script(), QStringLiteral("ya"));
 
         dock.show();
         DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* dlg) { dlg->accept(); });
         dock.close();
+        QVERIFY(DialogAnswer::settled());
         QCOMPARE(saves.count(), 1);
     }
 
@@ -284,9 +287,11 @@ private slots:
         window.editArea()->insertPlainText(QStringLiteral("b"));
         DialogAnswer::handleNext<QMessageBox>(
             [button](QMessageBox* box) { box->button(QMessageBox::StandardButton(button))->click(); });
+        // The question comes once the close is done.
         window.close();
+        QVERIFY(DialogAnswer::settled());
         QCOMPARE(spy.count(), saves);
-        QCOMPARE(window.isHidden(), hidden);
+        QTRY_COMPARE(window.isHidden(), hidden);
     }
 
     void saveAsPicksTheFormatBySuffix_data()

@@ -2,6 +2,7 @@
 #include "customercategoryform.h"
 #include "customerform.h"
 #include "deliverycompayform.h"
+#include "deliverywatch.h"
 #include "designform.h"
 #include "designsettingdlg.h"
 #include "editguard.h"
@@ -247,6 +248,19 @@ class TestEditForms : public QObject {
         };
     }
 
+    // What the form's line and text fields show.
+    static QStringList fieldTexts(QDialog* form)
+    {
+        QStringList texts;
+        for (QLineEdit* line : form->findChildren<QLineEdit*>())
+            texts << line->text();
+        for (QTextEdit* text : form->findChildren<QTextEdit*>())
+            texts << text->toPlainText();
+        for (QPlainTextEdit* plain : form->findChildren<QPlainTextEdit*>())
+            texts << plain->toPlainText();
+        return texts;
+    }
+
     static QPushButton* closeButton(QDialog* form)
     {
         for (QPushButton* button : form->findChildren<QPushButton*>()) {
@@ -301,20 +315,42 @@ private slots:
         f.change(form.get());
         if (QTest::currentTestFailed())
             return;
+        const QStringList typed = fieldTexts(form.get());
+        // The question comes once the leaving key or close is done: a question's own loop inside it would let
+        // the form go while the event still goes on to it.
+        DeliveryWatch watch;
+        QStringList inside;
         // Escape (or the window's close button where Escape does nothing) asks; "no" keeps what was typed.
         DialogAnswer::press(QStringLiteral("否(N)"));
-        if (f.escapes)
-            QTest::keyClick(form.get(), Qt::Key_Escape);
-        else
-            form->close();
+        inside = watch.during([&] {
+            if (f.escapes)
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+            else
+                form->close();
+        });
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
         QVERIFY2(DialogAnswer::lastText().contains(EditGuard::questionText()), qPrintable(DialogAnswer::lastText()));
         QVERIFY(form->isVisible());
-        // The form's own close button asks the same; "yes" drops the changes and closes the form.
+        QCOMPARE(fieldTexts(form.get()), typed);
+        // The window's close asks the same.
+        DialogAnswer::press(QStringLiteral("否(N)"));
+        inside = watch.during([&] { form->close(); });
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
+        QVERIFY2(DialogAnswer::lastText().contains(EditGuard::questionText()), qPrintable(DialogAnswer::lastText()));
+        QVERIFY(form->isVisible());
+        QCOMPARE(fieldTexts(form.get()), typed);
+        // The form's own close button, pressed from the keyboard, asks the same; "yes" drops the changes and
+        // closes the form.
         DialogAnswer::press(QStringLiteral("是(Y)"));
-        if (QPushButton* button = closeButton(form.get()))
-            button->click();
-        else
-            form->close();
+        inside = watch.during([&] {
+            if (QPushButton* button = closeButton(form.get())) {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Space);
+            } else {
+                form->close();
+            }
+        });
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
         QVERIFY2(DialogAnswer::lastText().contains(EditGuard::questionText()), qPrintable(DialogAnswer::lastText()));
         QTRY_VERIFY(!form->isVisible());
         QCOMPARE(form->result(), int(QDialog::Rejected));

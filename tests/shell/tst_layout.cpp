@@ -91,7 +91,10 @@ private slots:
         MainWindow w;
         w.show();
         DialogAnswer::press("是(Y)");
-        QVERIFY(w.close());
+        // The exit question comes once the close is done; a yes closes again.
+        w.close();
+        QVERIFY(DialogAnswer::settled());
+        QTRY_VERIFY(!w.isVisible());
         const QByteArray bytes = readLayout();
         QVERIFY(!bytes.isEmpty());
         const int n = uchar(bytes.at(0));
@@ -105,6 +108,7 @@ private slots:
         w.show();
         DialogAnswer::press("否(N)");
         QVERIFY(!w.close());
+        QVERIFY(DialogAnswer::settled());
         QVERIFY(w.isVisible());
         QVERIFY(!QFile::exists(MainWindow::layoutPath()));
     }
@@ -157,7 +161,9 @@ private slots:
         QVERIFY(!QFile::exists(MainWindow::layoutPath()));
         QVERIFY(w.isVisible());
         DialogAnswer::press("是(Y)");
-        QVERIFY(w.close());
+        w.close();
+        QVERIFY(DialogAnswer::settled());
+        QTRY_VERIFY(!w.isVisible());
         QVERIFY(!QFile::exists(MainWindow::layoutPath()));
         MainWindow next;
         next.show();
@@ -172,7 +178,8 @@ private slots:
         DialogAnswer::press("是(Y)");
         DialogAnswer::press("是(Y)");
         w.actionUndoLayout->trigger();
-        QVERIFY(!w.isVisible());
+        QVERIFY(DialogAnswer::settled());
+        QTRY_VERIFY(!w.isVisible());
         QVERIFY(!QFile::exists(MainWindow::layoutPath()));
     }
 };

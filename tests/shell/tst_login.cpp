@@ -1,5 +1,6 @@
 #include "dbconfig.h"
 #include "dbserverprocess.h"
+#include "deliverywatch.h"
 #include "localsetting.h"
 #include "logindlg.h"
 #include "passwordhash.h"
@@ -97,6 +98,8 @@ private slots:
     void keypadEnter_data();
     void keypadEnter();
     void listenPortKey();
+    void refusalComesAfterTheKey_data();
+    void refusalComesAfterTheKey();
     void recentConnections();
     void lanAccessRestartsServer();
     void destructorStopsServer();
@@ -142,7 +145,10 @@ void TstLogin::attempt(const QString& name, const QString& password)
     m_dlg->setResult(0);
     child<QLineEdit>(m_dlg.get(), "leUserName")->setText(name);
     child<QLineEdit>(m_dlg.get(), "lePassWord")->setText(password);
-    child<QPushButton>(m_dlg.get(), "pbLogin")->click();
+    auto* button = child<QPushButton>(m_dlg.get(), "pbLogin");
+    button->click();
+    // The attempt runs once the click is done; the button is back when it has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
 }
 
 void TstLogin::showsSettingsAndStartsServer()
@@ -367,9 +373,10 @@ void TstLogin::keypadEnter_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("attempts");
-    // In a field the field's Return action logs in, then the dialog's own key once more.
-    QTest::newRow("in the user name") << QStringLiteral("leUserName") << 2;
-    QTest::newRow("in the password") << QStringLiteral("lePassWord") << 2;
+    // In a field the field's Return action asks for the login, and the dialog's own key asks again while that
+    // one is waiting: one key, one attempt.
+    QTest::newRow("in the user name") << QStringLiteral("leUserName") << 1;
+    QTest::newRow("in the password") << QStringLiteral("lePassWord") << 1;
     QTest::newRow("on the options button") << QStringLiteral("pbOption") << 1;
 }
 
@@ -398,6 +405,10 @@ void TstLogin::keypadEnter()
     });
     answer.start(20);
     QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    auto* button = child<QPushButton>(&dlg, "pbLogin");
+    QTRY_VERIFY_WITH_TIMEOUT(refusals == attempts && button->isEnabled(), 60000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     answer.stop();
     QCOMPARE(refusals, attempts);
     QVERIFY(dlg.isVisible());
@@ -414,7 +425,11 @@ void TstLogin::listenPortKey()
         edit->setText(QString::number(newPort));
         input->findChild<QAbstractButton*>("pbOk")->click();
     });
-    QTest::keyClick(m_dlg.get(), Qt::Key_F11);
+    // The prompt comes once the key is done.
+    DeliveryWatch watch;
+    const QStringList inside = watch.during([&] { QTest::keyClick(m_dlg.get(), Qt::Key_F11); });
+    QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
+    QVERIFY(DialogAnswer::settled());
     QCOMPARE(shownValue, QString::number(m_setupPort));
     QCOMPARE(m_dlg->server()->port(), newPort);
     QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
@@ -423,6 +438,66 @@ void TstLogin::listenPortKey()
     QCOMPARE(int(config.setupPort), newPort);
     m_setupPort = newPort;
     writeSettings(m_setupPort);
+}
+
+void TstLogin::refusalComesAfterTheKey_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Return in the user name, wrong password") << "leUserName" << int(Qt::Key_Return) << "tramb"
+                                                             << "登录错误"
+                                                             << "用户名或密码错误";
+    QTest::newRow("Return in the password, unknown user") << "lePassWord" << int(Qt::Key_Return) << "nobody"
+                                                          << "登录错误"
+                                                          << "用户名或密码错误";
+    QTest::newRow("Return on the login button") << "pbLogin" << int(Qt::Key_Return) << "tramb"
+                                                << "登录错误"
+                                                << "用户名或密码错误";
+    QTest::newRow("Space on the login button") << "pbLogin" << int(Qt::Key_Space) << "tramb"
+                                               << "登录错误"
+                                               << "用户名或密码错误";
+    QTest::newRow("keypad Enter on the options button") << "pbOption" << int(Qt::Key_Enter) << "tramb"
+                                                        << "登录错误"
+                                                        << "用户名或密码错误";
+}
+
+// Enter (or Space on the login button) asks for the login; its refusal, like every message of the attempt,
+// opens once the key is done: a message's own loop inside the key's delivery lets the widget that got the key
+// go while the key still goes on to it. The dialog stays with what was typed.
+void TstLogin::refusalComesAfterTheKey()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    m_dlg->setResult(0);
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    auto* user = child<QLineEdit>(m_dlg.get(), "leUserName");
+    auto* password = child<QLineEdit>(m_dlg.get(), "lePassWord");
+    user->setText(name);
+    password->setText(QStringLiteral("wrong"));
+    QWidget* target = m_dlg->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    DialogAnswer::press(QStringLiteral("确定"), 60000);
+    DeliveryWatch watch;
+    const QStringList inside = watch.during(
+        [&] { QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier); });
+    QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
+    QCOMPARE(DialogAnswer::lastTitle(), title);
+    QCOMPARE(DialogAnswer::lastText(), text);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(m_dlg.get(), "pbLogin")->isEnabled(), 60000);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), 0);
+    QCOMPARE(user->text(), name);
+    QCOMPARE(password->text(), QStringLiteral("wrong"));
+    m_dlg->hide();
 }
 
 void TstLogin::recentConnections()

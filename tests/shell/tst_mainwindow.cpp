@@ -218,13 +218,15 @@ private slots:
 
         window.trayShowAction->trigger();
         QVERIFY(window.isVisible());
-        // Quitting goes through the exit question.
+        // Quitting goes through the exit question, asked once the close is done.
         DialogAnswer::press("否(N)");
         window.trayQuitAction->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("确定要退出吗?"));
         QVERIFY(window.isVisible());
         DialogAnswer::press("是(Y)");
         window.trayQuitAction->trigger();
-        QVERIFY(!window.isVisible());
+        QVERIFY(DialogAnswer::lastText().contains("确定要退出吗?"));
+        QTRY_VERIFY(!window.isVisible());
         QFile::remove(MainWindow::layoutPath());
     }
 

@@ -270,11 +270,8 @@ private slots:
                 else
                     form->close();
             });
-            QStringList told = inside;
-            // A form asks about its own leaving while its close is delivered: it stays until answered.
-            if (leave == ByClose)
-                told.removeIf([](const QString& text) { return text.startsWith(QLatin1String("XQuestionDlg")); });
-            QVERIFY2(told.isEmpty(), qPrintable(field.name + QLatin1String(": ") + told.join(QLatin1Char('\n'))));
+            // A form's question about its own leaving comes after the close too.
+            QVERIFY2(inside.isEmpty(), qPrintable(field.name + QLatin1String(": ") + inside.join(QLatin1Char('\n'))));
             // What the form owes the clerk comes now.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
