@@ -4,6 +4,8 @@
 #include "designview.h"
 #include "globalparam.h"
 #include "inventoryleftview.h"
+#include "inventoryview.h"
+#include "inventorywindow.h"
 #include "listpages.h"
 #include "lockholder.h"
 #include "mainwindow.h"
@@ -42,6 +44,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <atomic>
@@ -615,6 +618,47 @@ private slots:
         if (steps)
             QTRY_VERIFY_WITH_TIMEOUT(
                 window.stepItemPanel->tbAdd->isEnabled() && window.stepItemPanel->tbDel->isEnabled(), 60000);
+        log.stop();
+        const QStringList sent = log.statements();
+        QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+    }
+
+    // An item chosen in the stock window shows its other bar lengths and whether leftover pieces of it exist,
+    // read on their own thread: while another session holds the tables, the window's thread answers and nothing
+    // is sent on the window's connection; once they are let go, the figures come.
+    void stockItemChosen()
+    {
+        const QVariantList profile { QStringLiteral("型材1"), QStringLiteral("60"), QStringLiteral("白") };
+        if (scalar("SELECT COUNT(*) FROM `inventory` WHERE `name` = ?", { profile.at(0) }).toInt() == 0)
+            for (const double length : { 6.0, 5.8 })
+                insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `unit`, `warehouse`, `length`, `quantity`) "
+                       "VALUES (?, ?, ?, '支', '型材', ?, 10)",
+                    profile + QVariantList { length });
+        InventoryWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        InventoryView* items = window.findChild<InventoryView*>();
+        QVERIFY(items && items->model()->rowCount() == 2);
+        auto* others = window.findChild<QTreeWidget*>(QStringLiteral("twOtherLenth"));
+        auto* leftovers = window.findChild<QToolButton*>(QStringLiteral("tbViewLeftItem"));
+        QVERIFY(others && leftovers);
+        StatementLog log;
+        {
+            LockHolder hold;
+            QVERIFY(hold.hold(QStringLiteral("LOCK TABLES `inventory` WRITE, `inventory_left` WRITE"), -1, false));
+            QTest::mouseClick(
+                items->viewport(), Qt::LeftButton, {}, items->visualRect(items->model()->index(1, 1)).center());
+            QTRY_COMPARE(items->currentIndex().row(), 1);
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+            QVERIFY2(hold.holding(), "the window waited for the tables another session held");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(others->topLevelItemCount(), 2, 60000);
+        QCOMPARE(others->topLevelItem(0)->text(3), QStringLiteral("5.8"));
+        QCOMPARE(others->topLevelItem(1)->text(3), QStringLiteral("6"));
+        QTRY_VERIFY_WITH_TIMEOUT(leftovers->isEnabled(), 60000);
         log.stop();
         const QStringList sent = log.statements();
         QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
