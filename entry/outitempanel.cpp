@@ -1,5 +1,6 @@
 #include "outitempanel.h"
 #include "floatingdock.h"
+#include "outitemmodel.h"
 
 OutItemPanel::OutItemPanel(QWidget* parent)
     : QDockWidget(parent)
@@ -8,6 +9,9 @@ OutItemPanel::OutItemPanel(QWidget* parent)
     tbAdd->hide();
     tbDel->hide();
     tbEdit->hide();
+    // The rows of the line chosen, and what tints them, come from the list's own thread: a table another session
+    // holds never holds the window.
+    view->outItemModel()->setReadInPages(true);
     populate(-1);
 }
 

@@ -3,13 +3,13 @@
 #include "columnfitter.h"
 #include "inventorycheckpanel.h"
 #include "inventoryleftdlg.h"
-#include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "inventoryprivilege.h"
 #include "inventorysetting.h"
 #include "inventoryview.h"
 #include "moneytext.h"
 #include "notejumppanel.h"
+#include "pagereader.h"
 #include "sharedicon.h"
 #include "stainventory.h"
 #include "stockinpanel.h"
@@ -330,6 +330,7 @@ void InventoryWindow::clearExtInfo()
     teNote->clear();
     twOtherLenth->clear();
     tbViewLeftItem->setEnabled(false);
+    ++otherLengthsAsked;
 }
 
 void InventoryWindow::showExtInfo()
@@ -399,10 +400,9 @@ void InventoryWindow::showInfoOfRow(int row)
     leWeight->setText(MoneyText::significant(tonnes));
     leMeter->setText(StockText::number(metres));
     leUnit->setText(unit);
-    tbViewLeftItem->setEnabled(InventoryLeftModel::exists(color, spec, name));
     if (bars < 0)
         teNote->setPlainText(tr("当前库存量有问题"));
-    showOtherLengths(name, spec, color);
+    showOtherLengths(infoItemId, name, spec, color);
 }
 
 void InventoryWindow::followListRefresh()
@@ -419,15 +419,36 @@ void InventoryWindow::followListRefresh()
     showInfoOfRow(row);
 }
 
-void InventoryWindow::showOtherLengths(const QString& name, const QString& spec, const QString& color)
+void InventoryWindow::showOtherLengths(int itemId, const QString& name, const QString& spec, const QString& color)
 {
     twOtherLenth->clear();
     twOtherLenth->setHeaderLabels({ tr("名称"), tr("编号"), tr("颜色"), tr("长度(米)") });
-    const QList<double> lengths = InventoryModel::lengthsOf(name, spec, color, nullptr, nullptr);
-    for (double length : lengths)
-        new QTreeWidgetItem(twOtherLenth, { name, spec, color, StockText::number(length) });
-    for (int column = 0; column < 4; ++column)
-        twOtherLenth->resizeColumnToContents(column);
+    if (!otherLengthsReader)
+        otherLengthsReader = new PageReader(this);
+    // Found through the item's id (a number), its texts matched as stored: a null text as an empty one.
+    const QString statement = QStringLiteral(
+        "SELECT `o`.`length`, EXISTS (SELECT 1 FROM `inventory_left` `l` WHERE `l`.`name` = COALESCE(`i`.`name`, "
+        "'') AND `l`.`spec` = COALESCE(`i`.`spec`, '') AND `l`.`color` = COALESCE(`i`.`color`, '')) FROM "
+        "`inventory` `i` LEFT JOIN `inventory` `o` ON `o`.`name` = COALESCE(`i`.`name`, '') AND `o`.`spec` = "
+        "COALESCE(`i`.`spec`, '') AND `o`.`color` = COALESCE(`i`.`color`, '') WHERE `i`.`id` = %1 ORDER BY "
+        "`o`.`length`")
+                                  .arg(itemId);
+    const quint64 number = ++otherLengthsAsked;
+    otherLengthsReader->readAside(statement, [this, number, name, spec, color](const XSqlTabelModel::FirstPage& page) {
+        if (number != otherLengthsAsked)
+            return;
+        if (!page.ok) {
+            qWarning("other lengths of the item not read: %s", qPrintable(page.error.text()));
+            return;
+        }
+        const auto value = [&page](int row, int column) { return page.values.at(size_t(row) * 2 + size_t(column)); };
+        for (int row = 0; row < page.rows; ++row)
+            if (!value(row, 0).isNull())
+                new QTreeWidgetItem(twOtherLenth, { name, spec, color, StockText::number(value(row, 0).toDouble()) });
+        for (int column = 0; column < 4; ++column)
+            twOtherLenth->resizeColumnToContents(column);
+        tbViewLeftItem->setEnabled(page.rows > 0 && value(0, 1).toBool());
+    });
 }
 
 void InventoryWindow::showInventoryLeftItem()

@@ -9,6 +9,7 @@
 
 class InventoryCheckPanel;
 class NoteJumpPanel;
+class PageReader;
 class StaInventory;
 class QComboBox;
 class StockInPanel;
@@ -78,7 +79,9 @@ private:
     void fillWarehouses();
     void clearExtInfo();
     void showInfoOfRow(int row);
-    void showOtherLengths(const QString& name, const QString& spec, const QString& color);
+    // The bar lengths of the items of the item's name, spec and colour, and whether leftover pieces of it exist,
+    // read on a thread of their own: a table another session holds never holds the window.
+    void showOtherLengths(int itemId, const QString& name, const QString& spec, const QString& color);
 
     StockInPanel* stockInPanel = nullptr;
     StockOutPanel* stockOutPanel = nullptr;
@@ -89,6 +92,9 @@ private:
     StaInventory* staInventory = nullptr;
     // The item the quick information shows; -1 for none.
     int infoItemId = -1;
+    PageReader* otherLengthsReader = nullptr;
+    // The other lengths asked for last: an answer for an item shown earlier is dropped.
+    quint64 otherLengthsAsked = 0;
     // The list as the item view read it when it was built: its first show needs no second reading.
     bool listedWhenBuilt = true;
 };

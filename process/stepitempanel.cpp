@@ -1,8 +1,10 @@
 #include "stepitempanel.h"
 
+#include "listpages.h"
 #include "processprivileges.h"
 #include "stamake.h"
 #include "stepdefinedlg.h"
+#include "stepitemmodel.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 
@@ -31,30 +33,42 @@ void StepItemPanel::applyPrivileges()
 {
     UserModel* user = UserModel::currentUser();
     auto has = [user](const char* name) { return user->hasPrivilege(QString::fromUtf8(name)); };
+    const bool shown = !stepsComing;
     tbStepDefine->setEnabled(has(ProcessPrivilege::Setting));
     tbJobAssign->setEnabled(has(ProcessPrivilege::BatchAssign));
-    tbAdd->setEnabled(has(ProcessPrivilege::Add));
-    tbEdit->setEnabled(has(ProcessPrivilege::Edit));
-    tbDel->setEnabled(has(ProcessPrivilege::Delete));
-    view->setActionsEnabled(has(ProcessPrivilege::RowCommands));
+    tbAdd->setEnabled(shown && has(ProcessPrivilege::Add));
+    tbEdit->setEnabled(shown && has(ProcessPrivilege::Edit));
+    tbDel->setEnabled(shown && has(ProcessPrivilege::Delete));
+    view->setActionsEnabled(shown && has(ProcessPrivilege::RowCommands));
 }
 
 void StepItemPanel::populate(int id)
 {
     orderItemId = id;
-    if (isVisible()) {
-        view->showStepItems(id);
-        shownItemId = id;
-    }
+    if (isVisible())
+        showSteps();
 }
 
 void StepItemPanel::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
-    if (shownItemId != orderItemId) {
-        view->showStepItems(orderItemId);
-        shownItemId = orderItemId;
-    }
+    if (shownItemId != orderItemId)
+        showSteps();
+}
+
+void StepItemPanel::showSteps()
+{
+    shownItemId = orderItemId;
+    const quint64 number = ++stepsAsked;
+    stepsComing = true;
+    view->showStepItemsInBackground(orderItemId);
+    applyPrivileges();
+    ListPages::whenRead(view->stepModel(), this, [this, number] {
+        if (number != stepsAsked)
+            return;
+        stepsComing = false;
+        applyPrivileges();
+    });
 }
 
 void StepItemPanel::add()
@@ -92,6 +106,10 @@ void StepItemPanel::showMakeLogDlg()
 
 void StepItemPanel::stepsChangedElsewhere()
 {
+    // Read here and now: steps still on their way are dropped for these.
     view->refresh();
+    ++stepsAsked;
+    stepsComing = false;
+    applyPrivileges();
     emit stepsChanged();
 }

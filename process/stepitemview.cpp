@@ -40,6 +40,11 @@ enum Column {
     FlagColumn = 19
 };
 
+QString lineFilter(int orderItemId)
+{
+    return QStringLiteral("`order_item_id` = %1").arg(orderItemId);
+}
+
 // An unset time: NULL, or the zero date an empty text once became.
 bool isSet(const QVariant& time)
 {
@@ -122,8 +127,13 @@ bool StepItemView::allowed(const char* privilege, const QString& refusal)
 
 void StepItemView::showStepItems(int orderItemId)
 {
-    XSqlTabelModel::refilter(steps, QStringLiteral("`order_item_id` = %1").arg(orderItemId));
+    XSqlTabelModel::refilter(steps, lineFilter(orderItemId));
     fitColumns();
+}
+
+void StepItemView::showStepItemsInBackground(int orderItemId)
+{
+    searchInBackground(lineFilter(orderItemId));
 }
 
 void StepItemView::doFilter(const QString& filter)

@@ -22,6 +22,8 @@ public:
 
 public slots:
     void showStepItems(int orderItemId);
+    // The same, the rows read on the list's own thread (searchInBackground).
+    void showStepItemsInBackground(int orderItemId);
     void doFilter(const QString& filter);
     // The same, the first page read on the list's own thread (ListPages): for a search over every step. The
     // rows shown stay until the new ones come.

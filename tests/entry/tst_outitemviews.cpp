@@ -248,12 +248,16 @@ private slots:
         dock->populate(a);
         QCOMPARE(dock->view->model()->rowCount(), 0);
         dock->show();
+        // The rows come from the list's own thread.
+        QVERIFY(TestSupport::waitForList(dock->view->model()));
         QCOMPARE(names(dock->view->model()), QStringList { "玻璃" });
         dock->populate(b);
+        QVERIFY(TestSupport::waitForList(dock->view->model()));
         QCOMPARE(names(dock->view->model()), QStringList { "边框" });
         for (QToolButton* button : { dock->tbAdd, dock->tbEdit, dock->tbDel })
             QVERIFY(!button->isVisible());
         dock->populate(line());
+        QVERIFY(TestSupport::waitForList(dock->view->model()));
         QCOMPARE(dock->view->model()->rowCount(), 0);
     }
 };

@@ -352,12 +352,14 @@ private slots:
         QVERIFY(!leftovers->isEnabled());
         view->selectRow(frame);
         auto* lengths = window.findChild<QTreeWidget*>("twOtherLenth");
+        // The lengths and the leftovers come from their own thread.
+        QTRY_COMPARE_WITH_TIMEOUT(lengths->topLevelItemCount(), 2, 60000);
         QStringList listedLengths;
         for (int row = 0; row < lengths->topLevelItemCount(); ++row)
             listedLengths << lengths->topLevelItem(row)->text(3);
         QCOMPARE(listedLengths, (QStringList { "6", "6.5" }));
         QCOMPARE(lengths->headerItem()->text(1), QStringLiteral("编号"));
-        QVERIFY(leftovers->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(leftovers->isEnabled(), 60000);
         leftovers->click();
         QVERIFY(window.leftoverWindow() && window.leftoverWindow()->isVisible());
         QCOMPARE(items(window.leftoverWindow()->view, true, Pieces), QStringList { "框料|60|白|2.5" });

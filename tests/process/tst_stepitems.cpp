@@ -660,9 +660,12 @@ private slots:
         QCOMPARE(panel.orderItemId, 5);
         QCOMPARE(panel.view->model()->rowCount(), 0);
         panel.show();
+        // The steps come from the list's own thread.
+        QVERIFY(TestSupport::waitForList(panel.view->model()));
         QCOMPARE(panel.view->model()->rowCount(), 1);
         panel.populate(6);
         QCOMPARE(panel.orderItemId, 6);
+        QVERIFY(TestSupport::waitForList(panel.view->model()));
         QCOMPARE(panel.view->model()->rowCount(), 2);
         QVERIFY(!panel.view->showGiveActions);
     }

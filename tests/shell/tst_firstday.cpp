@@ -376,6 +376,8 @@ private slots:
         const QStringList lineIds = rows("SELECT `id` FROM `order_item` ORDER BY `id`");
         for (const QString& line : lineIds) {
             panel.populate(line.toInt());
+            // The line's steps come from the dock's own thread: its + is on once they came.
+            QTRY_VERIFY_WITH_TIMEOUT(panel.tbAdd->isEnabled(), 60000);
             DialogAnswer::handleNext<StepItemForm>([](StepItemForm* f) {
                 f->cbStepName->setEditText(QStringLiteral("下料"));
                 f->leQuantity->setText(QStringLiteral("1"));

@@ -66,7 +66,8 @@ private slots:
         // The pictures come from the dock's own thread.
         QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
         QCOMPARE(window.orderItemPicPanel->itemIds(), (QList<int> { a1, a2 }));
-        // The first line is announced: the cutting-list dock shows its rows.
+        // The first line is announced: the cutting-list dock shows its rows, from its own thread.
+        QVERIFY(TestSupport::waitForList(window.outItemPanel->view->model()));
         QCOMPARE(window.outItemPanel->view->model()->rowCount(), 1);
         QCOMPARE(window.outItemPanel->view->model()->index(0, 2).data().toString(), QString("玻璃"));
 
@@ -74,6 +75,7 @@ private slots:
         QTest::mouseClick(window.orderItemPicPanel->tiles().at(1), Qt::LeftButton);
         QCOMPARE(lines->model()->index(lines->currentIndex().row(), 0).data().toInt(), a2);
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->currentIndex()).center());
+        QVERIFY(TestSupport::waitForList(window.outItemPanel->view->model()));
         QCOMPARE(window.outItemPanel->view->model()->index(0, 2).data().toString(), QString("边框"));
 
         clickOrder(window, 1 - rowOfA);
@@ -82,6 +84,7 @@ private slots:
         QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
         QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
         QCOMPARE(window.orderItemPicPanel->itemIds(), QList<int> { b1 });
+        QVERIFY(TestSupport::waitForList(window.outItemPanel->view->model()));
         QCOMPARE(window.outItemPanel->view->model()->rowCount(), 0);
 
         // A hidden line dock is left as it was.
@@ -141,6 +144,7 @@ private slots:
         }
         QCOMPARE(lines->model()->index(lines->currentIndex().row(), 0).data().toInt(), door);
         // The dock lists that line's steps, and its + opens the form for that line.
+        QVERIFY(TestSupport::waitForList(window.stepItemPanel->view->model()));
         QTRY_COMPARE(window.stepItemPanel->view->model()->rowCount(), 1);
         QString formLine;
         DialogScript dialogs;

@@ -4,6 +4,8 @@
 #include "designview.h"
 #include "globalparam.h"
 #include "inventoryleftview.h"
+#include "inventoryview.h"
+#include "inventorywindow.h"
 #include "listpages.h"
 #include "lockholder.h"
 #include "mainwindow.h"
@@ -42,6 +44,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <atomic>
@@ -504,6 +507,158 @@ private slots:
             QCOMPARE(list->model()->rowCount() > 0, wanted == today);
         }
         QVERIFY(settle(window.orderItemPanel->view));
+        log.stop();
+        const QStringList sent = log.statements();
+        QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+    }
+
+    // A line chosen in the main window's lines dock (a line clicked, the line an order clicked announces, or the
+    // line chosen while the dock was closed, the dock opened again) shows its steps and its cutting list from the
+    // docks' own threads. While another session holds the tables they read, the window's thread answers and nothing is
+    // sent on the window's connection; the step dock takes no change of steps until its rows come; once the tables are
+    // let go, the line's rows come.
+    void lineChosen_data()
+    {
+        QTest::addColumn<bool>("steps");
+        QTest::addColumn<QString>("road");
+        for (const bool steps : { true, false }) {
+            const char* dock = steps ? "step dock" : "cutting-list dock";
+            for (const char* road : { "a line clicked", "an order clicked", "opened from the view menu" })
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(dock), QLatin1String(road))))
+                    << steps << QString::fromLatin1(road);
+        }
+    }
+    void lineChosen()
+    {
+        QFETCH(bool, steps);
+        QFETCH(QString, road);
+        MainWindow window;
+        QDockWidget* dock = steps ? static_cast<QDockWidget*>(window.stepItemPanel) : window.outItemPanel;
+        // The dock watched is the only one that follows what is chosen.
+        for (QDockWidget* shown : std::initializer_list<QDockWidget*> { window.customerPanel, window.deliveryPanel,
+                 window.orderItemPicPanel, window.stepItemPanel, window.outItemPanel })
+            shown->setVisible(shown == dock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAbstractItemView* rows
+            = steps ? static_cast<QAbstractItemView*>(window.stepItemPanel->view) : window.outItemPanel->view;
+        // A dock closed is told nothing: opened again from the view menu it reads the line chosen meanwhile.
+        if (road == "opened from the view menu")
+            dock->hide();
+        QTRY_VERIFY(dock->isVisible() == (road != "opened from the view menu"));
+        OrderView* list = window.orderView;
+        OrderItemView* lines = window.orderItemPanel->view;
+        QVERIFY(settle(list));
+        QVERIFY(list->model()->rowCount() > 2);
+        // An order of two lines, each with a step and a cutting-list row, chosen before the tables are held.
+        const auto orderOfRow = [list](int row) {
+            return scalar("SELECT `id` FROM `order` WHERE `code` = ?", { list->model()->index(row, 1).data() }).toInt();
+        };
+        const int twoLines = orderOfRow(2);
+        if (scalar("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?", { twoLines }).toInt() < 2) {
+            const int added = insert(
+                "INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `price`, `money`) VALUES (?, 'line "
+                "added', '', '1000x900(1)', 10, 10)",
+                { twoLines });
+            insert("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`) VALUES (?, "
+                   "'组装', 1, 2, NOW())",
+                { added });
+            insert("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`) VALUES (?, 'row "
+                   "added', '900', 1, 1)",
+                { added });
+        }
+        const auto click = [](QAbstractItemView* view, int row) {
+            QTest::mouseClick(
+                view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
+        };
+        click(list, 2);
+        QTRY_COMPARE(list->currentId(), twoLines);
+        QVERIFY(settle(lines));
+        QTRY_COMPARE_WITH_TIMEOUT(lines->model()->rowCount(), 2, 60000);
+        QVERIFY(settle(rows));
+        const int lineRow = lines->currentIndex().row() == 0 ? 1 : 0;
+        // The line the dock is to show: another of the order's lines, or the line of another order.
+        const int orderRow = list->currentIndex().row() == 0 ? 1 : 0;
+        const int wanted = road == "an order clicked"
+            ? scalar("SELECT `id` FROM `order_item` WHERE `order_id` = ?", { orderOfRow(orderRow) }).toInt()
+            : lines->model()->index(lineRow, 0).data().toInt();
+        QVERIFY(wanted > 0);
+
+        StatementLog log;
+        {
+            LockHolder hold;
+            // The lines dock reads the lines of an order clicked on its own thread, and announces its first line
+            // once they came.
+            const QString held = road == "an order clicked"
+                ? QStringLiteral("LOCK TABLES `step_item` WRITE, `out_item` WRITE, `inventory` WRITE")
+                : QStringLiteral("LOCK TABLES `step_item` WRITE, `out_item` WRITE, `inventory` WRITE, `order` "
+                                 "WRITE, `order_item` WRITE, `customer` WRITE, `delivery` WRITE, `door` WRITE");
+            QVERIFY(hold.hold(held, -1, false));
+            if (road == "an order clicked")
+                click(list, orderRow);
+            else
+                click(lines, lineRow);
+            QTRY_COMPARE_WITH_TIMEOUT(window.stepItemPanel->orderItemId, wanted, 60000);
+            if (road == "opened from the view menu") {
+                dock->toggleViewAction()->trigger();
+                QTRY_VERIFY(dock->isVisible());
+            }
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+            QVERIFY2(hold.holding(), "the window waited for the tables another session held");
+            if (steps) {
+                QVERIFY2(!window.stepItemPanel->tbAdd->isEnabled(), "steps could be changed before they came");
+                QVERIFY(!window.stepItemPanel->tbDel->isEnabled());
+            }
+        }
+        QVERIFY(settle(rows));
+        QTRY_COMPARE_WITH_TIMEOUT(rows->model()->rowCount(), 1, 60000);
+        QCOMPARE(rows->model()->index(0, 1).data().toInt(), wanted);
+        if (steps)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                window.stepItemPanel->tbAdd->isEnabled() && window.stepItemPanel->tbDel->isEnabled(), 60000);
+        log.stop();
+        const QStringList sent = log.statements();
+        QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+    }
+
+    // An item chosen in the stock window shows its other bar lengths and whether leftover pieces of it exist,
+    // read on their own thread: while another session holds the tables, the window's thread answers and nothing
+    // is sent on the window's connection; once they are let go, the figures come.
+    void stockItemChosen()
+    {
+        const QVariantList profile { QStringLiteral("型材1"), QStringLiteral("60"), QStringLiteral("白") };
+        if (scalar("SELECT COUNT(*) FROM `inventory` WHERE `name` = ?", { profile.at(0) }).toInt() == 0)
+            for (const double length : { 6.0, 5.8 })
+                insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `unit`, `warehouse`, `length`, `quantity`) "
+                       "VALUES (?, ?, ?, '支', '型材', ?, 10)",
+                    profile + QVariantList { length });
+        InventoryWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        InventoryView* items = window.findChild<InventoryView*>();
+        QVERIFY(items && items->model()->rowCount() == 2);
+        auto* others = window.findChild<QTreeWidget*>(QStringLiteral("twOtherLenth"));
+        auto* leftovers = window.findChild<QToolButton*>(QStringLiteral("tbViewLeftItem"));
+        QVERIFY(others && leftovers);
+        StatementLog log;
+        {
+            LockHolder hold;
+            QVERIFY(hold.hold(QStringLiteral("LOCK TABLES `inventory` WRITE, `inventory_left` WRITE"), -1, false));
+            QTest::mouseClick(
+                items->viewport(), Qt::LeftButton, {}, items->visualRect(items->model()->index(1, 1)).center());
+            QTRY_COMPARE(items->currentIndex().row(), 1);
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+            QVERIFY2(hold.holding(), "the window waited for the tables another session held");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(others->topLevelItemCount(), 2, 60000);
+        QCOMPARE(others->topLevelItem(0)->text(3), QStringLiteral("5.8"));
+        QCOMPARE(others->topLevelItem(1)->text(3), QStringLiteral("6"));
+        QTRY_VERIFY_WITH_TIMEOUT(leftovers->isEnabled(), 60000);
         log.stop();
         const QStringList sent = log.statements();
         QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));

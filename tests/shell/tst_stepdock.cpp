@@ -61,7 +61,10 @@ class TestStepDock : public QObject {
         OrderItemView* lines = window.orderItemPanel->view;
         QTRY_COMPARE(lines->model()->rowCount(), 1);
         click(lines, 0, 1);
+        // The steps come from the dock's own thread; its buttons are on once they came.
+        QVERIFY(TestSupport::waitForList(window.stepItemPanel->view->model()));
         QTRY_COMPARE(window.stepItemPanel->view->model()->rowCount(), 2);
+        QVERIFY(window.stepItemPanel->tbAdd->isEnabled());
     }
 
 private slots:
