@@ -119,7 +119,7 @@ public:
     // filter or select), so that the page is dropped. A page still to come when the rows were read here
     // meanwhile is dropped too, and true returned: the rows are there. A page that failed ends the list
     // there, so that a fetchMore after it brings nothing and says so (canFetchMore false).
-    static bool takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page);
+    static bool takePage(QSqlTableModel* model, const NextPage& next, FirstPage&& page);
 
     // Where the rows of a page the model dropped are read again while the list is only shown (ShownOnly): given
     // the list's serial, the page's first row, its rows and its whole statement, true when the road reads it
@@ -129,7 +129,7 @@ public:
     static void readDroppedPagesWith(QSqlTableModel* model, const DroppedPageRoad& road);
     // Gives the model a page its road read; false when it is not for the list the model shows now, failed,
     // or is at hand already.
-    static bool takeDroppedPage(QSqlTableModel* model, quint64 list, int first, const FirstPage& page);
+    static bool takeDroppedPage(QSqlTableModel* model, quint64 list, int first, FirstPage&& page);
     // Held while a view paints a list: a row whose page was dropped is asked for on the list's road and
     // shown empty until it comes, instead of being read on the window's thread.
     class ShownOnly {
