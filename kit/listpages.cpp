@@ -77,7 +77,7 @@ bool ListPages::select(const QString& statement)
     const QString first
         = background ? XSqlTabelModel::firstPageStatement(model, statement, byKeyOrder, byKeys) : QString();
     if (!first.isEmpty()) {
-        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](const XSqlTabelModel::FirstPage& page) {
+        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](XSqlTabelModel::FirstPage& page) {
             // A page that failed there fails the list here, without a read on the window's thread.
             XSqlTabelModel::selectInPages(model, statement, byKeyOrder, byKeys, &page);
             readDroppedPagesElsewhere();

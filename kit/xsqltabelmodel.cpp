@@ -57,7 +57,7 @@ public:
     }
 
     // first: the first page read elsewhere, whole or failed.
-    bool start(const XSqlTabelModel::FirstPage* first)
+    bool start(XSqlTabelModel::FirstPage* first)
     {
         setQuery(statement);
         setSelect(true);
@@ -68,7 +68,7 @@ public:
             return false;
         }
         if (first)
-            adopt(*first);
+            adopt(std::move(*first));
         else if (!load(0, firstPageRows))
             return false;
         setActive(true);
@@ -292,13 +292,13 @@ private:
     }
 
     // The first page as read elsewhere: every row's values at hand.
-    void adopt(const XSqlTabelModel::FirstPage& first)
+    void adopt(XSqlTabelModel::FirstPage&& first)
     {
         fields = first.fields;
         // The next page reads on after the last row's key, as after a page read here.
         if (!keyColumn.isEmpty())
             keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
-        keep(pageOfValues(0, XSqlTabelModel::FirstPage(first)), firstPageRows);
+        keep(pageOfValues(0, std::move(first)), firstPageRows);
     }
 
 public:
@@ -604,7 +604,7 @@ QString XSqlTabelModel::firstPageStatement(
 }
 
 bool XSqlTabelModel::selectInPages(
-    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
+    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, FirstPage* first)
 {
     if (statement.isEmpty())
         return false;

@@ -77,10 +77,10 @@ public:
     // that keeps a part of a large table through subqueries (a month of the statistics chain), where the
     // server would otherwise gather and sort every whole row kept before the first page.
     // first: the first page, read beforehand (readFirstPage) on another connection, for a list in a fixed order
-    // read neither in key order nor keys first; a page read for another statement is not used.
+    // read neither in key order nor keys first, its rows taken over; a page read for another statement is not used.
     struct FirstPage;
     static bool selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false,
-        bool keysFirst = false, const FirstPage* first = nullptr);
+        bool keysFirst = false, FirstPage* first = nullptr);
     // The first page of a list in a fixed order (its statement ends in ORDER BY), as selectInPages reads it:
     // read wherever the statement may take long, on a connection of another thread, and handed to
     // selectInPages on the model's own.
