@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -19,33 +20,16 @@ namespace {
 // Per thread, since each thread speaks through its own connection.
 thread_local RetryingTransaction::Counts t_counts;
 thread_local bool t_lastBusy = false;
-// The clock of the run under way on this thread's connection (invalid when none), and the lock wait its
-// session has now.
+// The clock of the run under way on this thread's connection (invalid when none).
 thread_local QElapsedTimer t_runClock;
-thread_local int t_lockWait = SessionSettings::kLockWaitSeconds;
 // How many NoLockWait scopes are open on this thread.
 thread_local int t_noWait = 0;
 
-void setLockWait(const QSqlDatabase& db, int seconds)
-{
-    QSqlQuery q(db);
-    // A number from code, never from input.
-    if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds)))
-        t_lockWait = seconds;
-    else
-        qWarning("lock wait not set: %s", qPrintable(q.lastError().text()));
-}
-
-// Marks the run under way for beforeStatement() and gives the session its own lock wait back after it.
+// Marks the run under way for beforeStatement().
 class RunClock {
 public:
     explicit RunClock(const QElapsedTimer& clock) { t_runClock = clock; }
-    ~RunClock()
-    {
-        t_runClock.invalidate();
-        if (t_lockWait != SessionSettings::kLockWaitSeconds)
-            setLockWait(QSqlDatabase::database(), SessionSettings::kLockWaitSeconds);
-    }
+    ~RunClock() { t_runClock.invalidate(); }
     RunClock(const RunClock&) = delete;
     RunClock& operator=(const RunClock&) = delete;
 };
@@ -135,24 +119,23 @@ QString RetryingTransaction::busyText()
     return QCoreApplication::translate("RetryingTransaction", "其他用户正在修改同一内容，请稍后再试");
 }
 
-void RetryingTransaction::beforeStatement(const QSqlDriver* driver)
+int RetryingTransaction::beforeStatement(const QSqlDriver* driver)
 {
     // A statement outside a run is the last thing this thread did: a run that gave up before it no longer
     // answers for what failed.
     if (!t_runClock.isValid() && !TransactionGuard::inTransaction(driver)) {
         t_lastBusy = false;
-        return;
+        return -1;
     }
     if (!t_runClock.isValid())
-        return;
+        return -1;
     const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (!db.isValid() || db.driver() != driver)
-        return;
+    if (!db.isValid() || db.driver() != driver || driver->dbmsType() != QSqlDriver::MySqlServer)
+        return -1;
     // Whole seconds left, rounded down: a statement never waits past the patience.
     const qint64 left = (kPatienceMs - t_runClock.elapsed()) / 1000;
     const int wait = t_noWait > 0 ? 0 : int(std::clamp<qint64>(left, 0, SessionSettings::kLockWaitSeconds));
-    if (wait != t_lockWait)
-        setLockWait(db, wait);
+    return wait < SessionSettings::kLockWaitSeconds ? wait : -1;
 }
 
 RetryingTransaction::NoLockWait::NoLockWait()

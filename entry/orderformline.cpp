@@ -166,10 +166,13 @@ void OrderForm::runScript()
         return;
     }
     rememberNotes();
-    if (!ui->designBox->isGridBarDesign()) {
-        // Rows being made belong to no line yet and took no stock. Rows left in place would stay beside
-        // the ones the run makes.
-        if (!OutItemModel::removeRowsBeingMade(rowsId)) {
+    // Rows being made belong to no line yet and took no stock. Rows left in place would stay beside the ones
+    // the run makes. Rows the list shows go now, so that it shows them gone while the formula asks its
+    // questions; with none shown, any the id still has go in the transaction that stores the run's rows.
+    const bool replaced = !ui->designBox->isGridBarDesign();
+    const bool shown = outModel->rowCount() > 0;
+    if (replaced) {
+        if (shown && !OutItemModel::removeRowsBeingMade(rowsId)) {
             XInfoDlg::information(this, tr("提示"), tr("原有的材料没有删除,公式没有运行。"));
             return;
         }
@@ -181,7 +184,7 @@ void OrderForm::runScript()
         item->fixedMoney = 0;
         // The list shows the rows gone while the formula asks its questions; an empty list (a new line) needs
         // no second look: the run's end shows what it made.
-        if (outModel->rowCount() > 0)
+        if (shown)
             refreshOutItems();
     }
     madeRows.clear();
@@ -189,7 +192,7 @@ void OrderForm::runScript()
     ui->designBox->runScript(formScript);
     formulaRunning = false;
     WaitCursor wait;
-    storeMadeRows(true);
+    storeMadeRows(true, replaced && !shown ? rowsId : 0);
 }
 
 void OrderForm::addOutItem(const QString& name, const QString& size, double area, int count, double total,
@@ -214,7 +217,7 @@ void OrderForm::addOutItem(const QString& name, const QString& size, double area
         storeMadeRows(false);
 }
 
-void OrderForm::storeMadeRows(bool afterRun)
+void OrderForm::storeMadeRows(bool afterRun, int replacing)
 {
     std::vector<std::unique_ptr<OutItemModel>> made;
     made.swap(madeRows);
@@ -270,7 +273,7 @@ void OrderForm::storeMadeRows(bool afterRun)
         r->note = notes.at(listed + i);
         rows << r;
     }
-    if (!OutItemModel::insertAll(rows)) {
+    if (!OutItemModel::insertAll(rows, replacing)) {
         QStringList names;
         for (const OutItemModel* r : std::as_const(rows))
             names << r->name;

@@ -77,7 +77,7 @@ bool ListPages::select(const QString& statement)
     const QString first
         = background ? XSqlTabelModel::firstPageStatement(model, statement, byKeyOrder, byKeys) : QString();
     if (!first.isEmpty()) {
-        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](const XSqlTabelModel::FirstPage& page) {
+        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](XSqlTabelModel::FirstPage& page) {
             // A page that failed there fails the list here, without a read on the window's thread.
             XSqlTabelModel::selectInPages(model, statement, byKeyOrder, byKeys, &page);
             readDroppedPagesElsewhere();
@@ -123,8 +123,8 @@ bool ListPages::fetchMore(const QModelIndex& parent)
     // The view asks again once the rows on their way are in.
     if (own && own->isReading())
         return true;
-    reader()->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
-        if (!XSqlTabelModel::takePage(model, next, page))
+    reader()->readPage(next.statement, [this, next](XSqlTabelModel::FirstPage& page) {
+        if (!XSqlTabelModel::takePage(model, next, std::move(page)))
             return;
         // The rows are at hand now; after a page that failed, the fetch brings none and the list ends there.
         model->QSqlTableModel::fetchMore(QModelIndex());
@@ -133,8 +133,7 @@ bool ListPages::fetchMore(const QModelIndex& parent)
     return true;
 }
 
-void ListPages::readAside(
-    const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+void ListPages::readAside(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
 {
     ++asidesOnTheirWay;
     reader()->readAside(statement, [this, done](const XSqlTabelModel::FirstPage& page) {
@@ -214,21 +213,20 @@ bool ListPages::select(QSqlTableModel* model, const QString& statement, bool inK
 
 void ListPages::readDroppedPagesElsewhere()
 {
-    XSqlTabelModel::readDroppedPagesWith(
-        model, [this](quint64 list, int first, int rows, const QString& statement) {
-            Q_UNUSED(rows);
-            if (!XSqlTabelModel::onlyShown(model) || XSqlTabelModel::fetchesNow(model))
-                return false;
-            if (asideUnderWay)
-                return true;
-            asideUnderWay = true;
-            reader()->readAside(statement, [this, list, first](const XSqlTabelModel::FirstPage& page) {
-                asideUnderWay = false;
-                // The view paints the rows again, and asks for any still missing.
-                if (XSqlTabelModel::takeDroppedPage(model, list, first, page) && model->rowCount() > 0)
-                    emit model->dataChanged(model->index(0, 0),
-                        model->index(model->rowCount() - 1, qMax(0, model->columnCount() - 1)));
-            });
+    XSqlTabelModel::readDroppedPagesWith(model, [this](quint64 list, int first, int rows, const QString& statement) {
+        Q_UNUSED(rows);
+        if (!XSqlTabelModel::onlyShown(model) || XSqlTabelModel::fetchesNow(model))
+            return false;
+        if (asideUnderWay)
             return true;
+        asideUnderWay = true;
+        reader()->readAside(statement, [this, list, first](XSqlTabelModel::FirstPage& page) {
+            asideUnderWay = false;
+            // The view paints the rows again, and asks for any still missing.
+            if (XSqlTabelModel::takeDroppedPage(model, list, first, std::move(page)) && model->rowCount() > 0)
+                emit model->dataChanged(
+                    model->index(0, 0), model->index(model->rowCount() - 1, qMax(0, model->columnCount() - 1)));
         });
+        return true;
+    });
 }

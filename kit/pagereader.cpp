@@ -34,25 +34,22 @@ PageReader::~PageReader()
     });
 }
 
-void PageReader::read(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+void PageReader::read(const QString& statement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
     start(statement, Kind::First, done);
 }
 
-void PageReader::readPage(
-    const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+void PageReader::readPage(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
     start(pageStatement, Kind::Later, done);
 }
 
-void PageReader::readAside(
-    const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+void PageReader::readAside(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
     start(pageStatement, Kind::Aside, done);
 }
 
-void PageReader::start(
-    const QString& statement, Kind kind, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+void PageReader::start(const QString& statement, Kind kind, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
     const bool aside = kind == Kind::Aside;
     quint64 number = 0;
@@ -93,7 +90,8 @@ void PageReader::start(
         if (!page.ok && QSqlDatabase::contains(name))
             QSqlDatabase::removeDatabase(name);
         run->whileOwnerLives([&] {
-            QMetaObject::invokeMethod(this, [this, number, aside, page, done] {
+            // Moved, not copied: a page of thousands of rows is handed to the window's thread whole.
+            QMetaObject::invokeMethod(this, [this, number, aside, page = std::move(page), done]() mutable {
                 if (!aside) {
                     if (number != asked)
                         return;

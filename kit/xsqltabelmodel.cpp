@@ -57,7 +57,7 @@ public:
     }
 
     // first: the first page read elsewhere, whole or failed.
-    bool start(const XSqlTabelModel::FirstPage* first)
+    bool start(XSqlTabelModel::FirstPage* first)
     {
         setQuery(statement);
         setSelect(true);
@@ -68,7 +68,7 @@ public:
             return false;
         }
         if (first)
-            adopt(*first);
+            adopt(std::move(*first));
         else if (!load(0, firstPageRows))
             return false;
         setActive(true);
@@ -210,8 +210,8 @@ private:
         }
         // A page that came without its columns did not come whole (the session ended as it was sent).
         if (q.record().isEmpty()) {
-            setLastError(QSqlError(QStringLiteral("the list's page came without its columns"), QString(),
-                QSqlError::ConnectionError));
+            setLastError(QSqlError(
+                QStringLiteral("the list's page came without its columns"), QString(), QSqlError::ConnectionError));
             qWarning("list page not read: it came without its columns");
             return false;
         }
@@ -275,14 +275,16 @@ private:
     }
 
     // A page whose rows were read elsewhere, every row's values at hand.
-    Page pageOfValues(int first, const XSqlTabelModel::FirstPage& read)
+    // The values are taken over, not copied: a page of thousands of rows copied on the window's thread held it
+    // for longer than a frame.
+    Page pageOfValues(int first, XSqlTabelModel::FirstPage&& read)
     {
         Page page;
         page.first = first;
         page.used = ++clock;
         page.columns = read.fields.count();
         page.rows = read.rows;
-        page.values = read.values;
+        page.values = std::move(read.values);
         page.starts.resize(size_t(page.rows));
         for (int row = 0; row < page.rows; ++row)
             page.starts[size_t(row)] = row * page.columns;
@@ -290,13 +292,13 @@ private:
     }
 
     // The first page as read elsewhere: every row's values at hand.
-    void adopt(const XSqlTabelModel::FirstPage& first)
+    void adopt(XSqlTabelModel::FirstPage&& first)
     {
         fields = first.fields;
         // The next page reads on after the last row's key, as after a page read here.
         if (!keyColumn.isEmpty())
             keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
-        keep(pageOfValues(0, first), firstPageRows);
+        keep(pageOfValues(0, std::move(first)), firstPageRows);
     }
 
 public:
@@ -324,11 +326,11 @@ public:
     int rowsRead() const { return loadedUpTo; }
 
     // Takes the rows read elsewhere by onwardStatement's statement, when they are still the next to read.
-    void takeOnward(int first, int rows, const XSqlTabelModel::FirstPage& read)
+    void takeOnward(int first, int rows, XSqlTabelModel::FirstPage&& read)
     {
         if (first != loadedUpTo || total >= 0 || read.fields.count() != fields.count())
             return;
-        keep(pageOfValues(first, read), rows);
+        keep(pageOfValues(first, std::move(read)), rows);
     }
     // The page after the last one read failed: the list ends there, with the page's error, so that whatever
     // reads on stops instead of asking again for ever.
@@ -339,15 +341,14 @@ public:
         setLastError(error);
     }
     // Takes a page read elsewhere again (readElsewhere); false when it is not the list's.
-    bool takeAside(int first, const XSqlTabelModel::FirstPage& read)
+    bool takeAside(int first, XSqlTabelModel::FirstPage&& read)
     {
         if (!read.ok || read.fields.count() != fields.count() || first >= loadedUpTo || pageOf(first))
             return false;
-        XSqlTabelModel::FirstPage rows = read;
         // Rows past the last one read are read on in their turn.
-        rows.rows = qMin(rows.rows, loadedUpTo - first);
-        rows.values.resize(size_t(rows.rows) * size_t(rows.fields.count()));
-        keepAside(pageOfValues(first, rows));
+        read.rows = qMin(read.rows, loadedUpTo - first);
+        read.values.resize(size_t(read.rows) * size_t(read.fields.count()));
+        keepAside(pageOfValues(first, std::move(read)));
         return true;
     }
     // Asked for a page to read elsewhere: the list's serial, the page's first row, its rows and statement; true
@@ -363,8 +364,8 @@ public:
     // the page's rows in a derived table of its own, sorted on the keys alone (a derived table with a limit is
     // read before it is joined), then those rows through their key: one statement, so that any connection
     // reads any of its pages as it reads a page of another list.
-    static QString statementAt(const QString& statement, const QString& prefix, const ByKeys& byKeys, int first,
-        int rows)
+    static QString statementAt(
+        const QString& statement, const QString& prefix, const ByKeys& byKeys, int first, int rows)
     {
         const QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first);
         if (byKeys.keys.isEmpty())
@@ -511,10 +512,9 @@ XSqlTabelModel::FirstPage XSqlTabelModel::readPage(const QSqlDatabase& db, const
     // A statement whose session ended as it was sent may be told as done without a result: a page without
     // columns did not come.
     if (columns == 0) {
-        page.error = q.lastError().isValid()
-            ? q.lastError()
-            : QSqlError(QStringLiteral("the list's page came without its columns"), QString(),
-                  QSqlError::ConnectionError);
+        page.error = q.lastError().isValid() ? q.lastError()
+                                             : QSqlError(QStringLiteral("the list's page came without its columns"),
+                                                 QString(), QSqlError::ConnectionError);
         return page;
     }
     const int size = q.size();
@@ -604,7 +604,7 @@ QString XSqlTabelModel::firstPageStatement(
 }
 
 bool XSqlTabelModel::selectInPages(
-    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
+    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, FirstPage* first)
 {
     if (statement.isEmpty())
         return false;
@@ -656,13 +656,13 @@ XSqlTabelModel::NextPage XSqlTabelModel::nextPage(const QSqlTableModel* model)
     return next;
 }
 
-bool XSqlTabelModel::takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page)
+bool XSqlTabelModel::takePage(QSqlTableModel* model, const NextPage& next, FirstPage&& page)
 {
     PagedResult* pages = pagesOf(model);
     if (!pages || pages->serial != next.list)
         return false;
     if (page.ok)
-        pages->takeOnward(next.first, next.rows, page);
+        pages->takeOnward(next.first, next.rows, std::move(page));
     else
         pages->failOnward(page.error);
     return true;
@@ -674,10 +674,10 @@ void XSqlTabelModel::readDroppedPagesWith(QSqlTableModel* model, const DroppedPa
         pages->elsewhere = road;
 }
 
-bool XSqlTabelModel::takeDroppedPage(QSqlTableModel* model, quint64 list, int first, const FirstPage& page)
+bool XSqlTabelModel::takeDroppedPage(QSqlTableModel* model, quint64 list, int first, FirstPage&& page)
 {
     PagedResult* pages = pagesOf(model);
-    return pages && pages->serial == list && pages->takeAside(first, page);
+    return pages && pages->serial == list && pages->takeAside(first, std::move(page));
 }
 
 namespace {

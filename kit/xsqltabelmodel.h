@@ -77,10 +77,10 @@ public:
     // that keeps a part of a large table through subqueries (a month of the statistics chain), where the
     // server would otherwise gather and sort every whole row kept before the first page.
     // first: the first page, read beforehand (readFirstPage) on another connection, for a list in a fixed order
-    // read neither in key order nor keys first; a page read for another statement is not used.
+    // read neither in key order nor keys first, its rows taken over; a page read for another statement is not used.
     struct FirstPage;
     static bool selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false,
-        bool keysFirst = false, const FirstPage* first = nullptr);
+        bool keysFirst = false, FirstPage* first = nullptr);
     // The first page of a list in a fixed order (its statement ends in ORDER BY), as selectInPages reads it:
     // read wherever the statement may take long, on a connection of another thread, and handed to
     // selectInPages on the model's own.
@@ -119,7 +119,7 @@ public:
     // filter or select), so that the page is dropped. A page still to come when the rows were read here
     // meanwhile is dropped too, and true returned: the rows are there. A page that failed ends the list
     // there, so that a fetchMore after it brings nothing and says so (canFetchMore false).
-    static bool takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page);
+    static bool takePage(QSqlTableModel* model, const NextPage& next, FirstPage&& page);
 
     // Where the rows of a page the model dropped are read again while the list is only shown (ShownOnly): given
     // the list's serial, the page's first row, its rows and its whole statement, true when the road reads it
@@ -129,7 +129,7 @@ public:
     static void readDroppedPagesWith(QSqlTableModel* model, const DroppedPageRoad& road);
     // Gives the model a page its road read; false when it is not for the list the model shows now, failed,
     // or is at hand already.
-    static bool takeDroppedPage(QSqlTableModel* model, quint64 list, int first, const FirstPage& page);
+    static bool takeDroppedPage(QSqlTableModel* model, quint64 list, int first, FirstPage&& page);
     // Held while a view paints a list: a row whose page was dropped is asked for on the list's road and
     // shown empty until it comes, instead of being read on the window's thread.
     class ShownOnly {
