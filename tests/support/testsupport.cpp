@@ -695,9 +695,10 @@ private:
 
 void watchUnansweredDialogs()
 {
+    // Programs without widgets run this too: qApp would take their application for a widget one.
     auto* watch = new UnansweredDialogs;
-    watch->setParent(qApp);
-    qApp->installEventFilter(watch);
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
 }
 Q_COREAPP_STARTUP_FUNCTION(watchUnansweredDialogs)
 }
