@@ -24,7 +24,6 @@ set(QUARN_TEST_SECONDS
     db_tst_restorecancel 53
     db_tst_office 52
     db_tst_patiencebounds 42
-    kit_tst_passwordhash 39
     db_tst_dumpscript 38
     db_tst_loginheld 38
     entry_tst_sharedleftovers 33

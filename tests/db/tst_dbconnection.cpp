@@ -361,9 +361,9 @@ private slots:
             const int sizes[] = { 16499200, 60 * 1000 * 1000 };
             for (int i = 0; i < 2; ++i) {
                 QByteArray picture(sizes[i], Qt::Uninitialized);
-                // Every byte value, the ones a dump escapes among them.
+                // Every byte value, the ones a dump escapes among them (unsigned: 60 million times 131 passes an int).
                 for (int j = 0; j < picture.size(); ++j)
-                    picture[j] = char((j * 131 + j / 251) & 0xff);
+                    picture[j] = char((quint32(j) * 131u + quint32(j) / 251u) & 0xffu);
                 sums[i] = QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex();
                 q.prepare(i == 0
                         ? QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)")

@@ -4,6 +4,13 @@
 
 class TestPasswordHash : public QObject {
     Q_OBJECT
+    // New hashes at the least cost until the scope ends, then at the program's own again.
+    static auto leastCost()
+    {
+        PasswordHash::setCost(PasswordHash::Cost::Least);
+        return qScopeGuard([] { PasswordHash::setCost(PasswordHash::Cost::Interactive); });
+    }
+
 private slots:
     void verifiesOnlyTheRightPassword_data()
     {
@@ -13,16 +20,22 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("quotes") << QStringLiteral("x' OR '1'='1");
     }
+    // What a row shows does not depend on the cost, which costOfNewHashes covers: each row hashes at the least.
     void verifiesOnlyTheRightPassword()
     {
         QFETCH(QString, password);
+        const auto cost = leastCost();
         const QString stored = PasswordHash::hash(password);
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(!stored.contains(password) || password.isEmpty());
         QVERIFY(PasswordHash::verify(stored, password));
         QVERIFY(!PasswordHash::verify(stored, password + QLatin1Char('x')));
     }
-    void saltsEachHash() { QVERIFY(PasswordHash::hash("a") != PasswordHash::hash("a")); }
+    void saltsEachHash()
+    {
+        const auto cost = leastCost();
+        QVERIFY(PasswordHash::hash("a") != PasswordHash::hash("a"));
+    }
     // The program hashes at the interactive cost; the least cost, for test runs, still makes a salted argon2id
     // hash that verifies, and hashes made at either cost verify whatever the cost set now.
     void costOfNewHashes()

@@ -570,7 +570,9 @@ QStringList DialogScript::report() const
 
 bool DialogScript::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType() || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+    // The event's type first: every object's events pass here, the web engine's own (built without type
+    // information, which the undefined-behaviour checker cannot tell from a broken object) among them.
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Hide) {
@@ -695,9 +697,10 @@ private:
 
 void watchUnansweredDialogs()
 {
+    // Programs without widgets run this too: qApp would take their application for a widget one.
     auto* watch = new UnansweredDialogs;
-    watch->setParent(qApp);
-    qApp->installEventFilter(watch);
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
 }
 Q_COREAPP_STARTUP_FUNCTION(watchUnansweredDialogs)
 }
