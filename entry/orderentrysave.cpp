@@ -695,7 +695,11 @@ int copyLine(int lineId, const QString& handler, QString* error)
             copied.typedStored.insert(made.at(i)->id, cells);
         }
         QString unread;
-        if (!refuseRowsThatDoNotRead(copied, &unread))
+        QList<OutItemText> listed;
+        QList<int> ids;
+        if (!readLineRows(copied.rowsId, &listed, &ids))
+            return fail(&why, databaseFailure());
+        if (!refuseRowsThatDoNotRead(copied, listed, ids, &unread))
             return fail(&why, unread);
         QString stockWhy;
         // The copy's rows take their stock as a new line's do: a plan naming leftover pieces the source's
