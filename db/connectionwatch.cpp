@@ -12,29 +12,6 @@
 
 namespace {
 ConnectionWatch* g_current = nullptr;
-
-// The program's connection's client handle while it is open, for the watch's thread to cut; the window's thread
-// changes it only under the lock, so that a link is never cut as it goes.
-std::mutex g_programLinkLock;
-void* g_programLink = nullptr;
-
-void cutProgramLink()
-{
-    const std::lock_guard<std::mutex> lock(g_programLinkLock);
-    ServerWaitLimit::cutLink(g_programLink);
-}
-}
-
-void ConnectionWatch::programLinkOpened(const QSqlDatabase& db)
-{
-    const std::lock_guard<std::mutex> lock(g_programLinkLock);
-    g_programLink = ServerWaitLimit::clientHandle(db);
-}
-
-void ConnectionWatch::programLinkClosing()
-{
-    const std::lock_guard<std::mutex> lock(g_programLinkLock);
-    g_programLink = nullptr;
 }
 
 ConnectionWatch::ConnectionWatch(DbServerProcess* server, QObject* parent)
@@ -42,7 +19,7 @@ ConnectionWatch::ConnectionWatch(DbServerProcess* server, QObject* parent)
     , m_server(server)
 {
     g_current = this;
-    programLinkOpened(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    ProgramLink::opened(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
     m_timer.setInterval(2000);
     connect(&m_timer, &QTimer::timeout, this, &ConnectionWatch::check);
     m_timer.start();
@@ -120,7 +97,7 @@ void ConnectionWatch::askServer()
         // Whatever the window's thread waits for now fails as a lost link, and the watch brings the connection
         // back once the server answers again.
         if (silent)
-            cutProgramLink();
+            ProgramLink::cut();
         lock.lock();
         m_askWake.wait_for(lock, std::chrono::milliseconds(m_askInterval.load()), [this] { return m_stopping; });
     }
@@ -176,12 +153,12 @@ bool ConnectionWatch::reconnect()
     if (!db.isValid() || m_silent)
         return false;
     // Reopened in place: the models hold this same connection and work again with it.
-    programLinkClosing();
+    ProgramLink::closing();
     db.close();
     // On the window's thread: a server that stops answering while it opens is given up, not waited for.
     if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds))
         return false;
-    programLinkOpened(db);
+    ProgramLink::opened(db);
     // The lock that marks this run went with the old connection.
     WorkstationSession::hold();
     return true;

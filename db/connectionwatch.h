@@ -9,7 +9,6 @@
 #include <thread>
 
 class DbServerProcess;
-class QSqlDatabase;
 
 // Watches the default database connection. When it breaks it says so, starts this workstation's
 // own server again when that is the one that stopped, and reopens the connection as soon as the
@@ -38,11 +37,6 @@ public:
     bool isLost() const { return m_lost; }
     // Whether the last question from the watch's own thread found a server that gave no answer in time.
     bool serverSilent() const { return m_silent; }
-
-    // Whatever opens or closes the program's connection says so, so that the watch's thread cuts only a link
-    // that is open: called on the window's thread once it opened, and before it closes.
-    static void programLinkOpened(const QSqlDatabase& db);
-    static void programLinkClosing();
 
 public slots:
     // Checks the connection now and, when it is broken, tries to bring it back.

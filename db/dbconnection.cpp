@@ -1,6 +1,5 @@
 #include "dbconnection.h"
 
-#include "connectionwatch.h"
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "recordsql.h"
@@ -120,7 +119,7 @@ bool DbConnection::connect(const QString& name)
     // A login that replaces the program's connection closes the one it replaces: the toolkit only drops its
     // name, and the link with its buffers would stay open until the program ends.
     if (name.isEmpty() && QSqlDatabase::contains(connectionName)) {
-        ConnectionWatch::programLinkClosing();
+        ProgramLink::closing();
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
     }
@@ -145,7 +144,7 @@ bool DbConnection::connect(const QString& name)
     if (showWait)
         QGuiApplication::restoreOverrideCursor();
     if (opened && name.isEmpty())
-        ConnectionWatch::programLinkOpened(db);
+        ProgramLink::opened(db);
     if (opened)
         return true;
     if (noAnswer) {

@@ -2,7 +2,6 @@
 
 #include "appstyle.h"
 #include "connectionsecrets.h"
-#include "connectionwatch.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbserverprocess.h"
@@ -401,13 +400,13 @@ void LoginDlg::loginOnce()
     }
     if (expired) {
         user->clearAccount();
-        ConnectionWatch::programLinkClosing();
+        ProgramLink::closing();
         QSqlDatabase::database().close();
         XInfoDlg::information(this, tr("数据库错误"), ServerWaitLimit::noAnswerText(LoginWaitSeconds));
         return;
     }
     if (!serves) {
-        ConnectionWatch::programLinkClosing();
+        ProgramLink::closing();
         QSqlDatabase::database().close();
         XInfoDlg::information(this, tr("数据库错误"),
             tr("端口 %1 上答话的数据库服务器不是本程序自己的（它的数据不在本程序的文件夹里），"

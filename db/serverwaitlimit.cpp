@@ -47,6 +47,31 @@ void ServerWaitLimit::cutLink(void* handle)
 }
 
 namespace {
+// The program's connection's client handle while it is open; changed only under the lock, so that a link is
+// never cut as it goes.
+std::mutex g_programLinkLock;
+void* g_programLink = nullptr;
+}
+
+void ProgramLink::opened(const QSqlDatabase& db)
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    g_programLink = ServerWaitLimit::clientHandle(db);
+}
+
+void ProgramLink::closing()
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    g_programLink = nullptr;
+}
+
+void ProgramLink::cut()
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    ServerWaitLimit::cutLink(g_programLink);
+}
+
+namespace {
 // Whether the loaded client library is of the release series the program was built against, whose link structure
 // it knows. Told once, with why, when it is not: the openings are then bounded by the connect limit only.
 bool linkLayoutKnown()

@@ -50,3 +50,13 @@ private:
     std::atomic<bool> m_expired { false };
     std::thread m_watch;
 };
+
+// The program's connection's link, which the connection watch cuts from its own thread when the server stops
+// answering. Whatever opens or closes the program's connection says so, so that only a link that is open is cut:
+// on the window's thread once it opened, and before it closes.
+namespace ProgramLink {
+void opened(const QSqlDatabase& db);
+void closing();
+// Cuts the link, when one is open: the statement the window's thread waits in fails as a lost link.
+void cut();
+}

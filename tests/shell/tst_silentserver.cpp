@@ -2,6 +2,7 @@
 #include "connectionwatch.h"
 #include "globalparam.h"
 #include "salewindow.h"
+#include "serverwaitlimit.h"
 #include "stallproxy.h"
 #include "testsupport.h"
 #include "usermodel.h"
@@ -69,7 +70,7 @@ private:
     static void reopen(int port)
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-        ConnectionWatch::programLinkClosing();
+        ProgramLink::closing();
         db.close();
         db.setPort(port);
         if (!db.open())
