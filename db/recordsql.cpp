@@ -376,7 +376,7 @@ bool RecordSql::lastFailureBeyondTheRoad()
 
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    const int lockWait = RetryingTransaction::beforeStatement(q.driver());
+    RetryingTransaction::beforeStatement(q.driver());
     t_statement.restore = false;
     if (changesData(sql)) {
         // A change inside a transaction is checked at the commit, once, with whatever else the transaction holds.
@@ -387,17 +387,14 @@ bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& 
         }
         ++t_changesSent;
     }
-    // A number from code, never from input.
-    const QString prefix
-        = lockWait < 0 ? QString() : QStringLiteral("SET STATEMENT innodb_lock_wait_timeout = %1 FOR ").arg(lockWait);
     if (values.isEmpty())
-        return q.exec(prefix + sql);
+        return q.exec(sql);
     // Sent as one text statement with its values formatted by the driver: one round trip, where a
     // prepared statement costs three (prepare, execute, close). A value with no literal is bound.
     const QString text = withLiterals(q.driver(), sql, values);
     if (!text.isEmpty())
-        return q.exec(prefix + text);
-    if (!q.prepare(prefix + sql))
+        return q.exec(text);
+    if (!q.prepare(sql))
         return false;
     for (const QVariant& v : values)
         q.addBindValue(v);

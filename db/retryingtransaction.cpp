@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -20,16 +19,33 @@ namespace {
 // Per thread, since each thread speaks through its own connection.
 thread_local RetryingTransaction::Counts t_counts;
 thread_local bool t_lastBusy = false;
-// The clock of the run under way on this thread's connection (invalid when none).
+// The clock of the run under way on this thread's connection (invalid when none), and the lock wait its
+// session has now.
 thread_local QElapsedTimer t_runClock;
+thread_local int t_lockWait = SessionSettings::kLockWaitSeconds;
 // How many NoLockWait scopes are open on this thread.
 thread_local int t_noWait = 0;
 
-// Marks the run under way for beforeStatement().
+void setLockWait(const QSqlDatabase& db, int seconds)
+{
+    QSqlQuery q(db);
+    // A number from code, never from input.
+    if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds)))
+        t_lockWait = seconds;
+    else
+        qWarning("lock wait not set: %s", qPrintable(q.lastError().text()));
+}
+
+// Marks the run under way for beforeStatement() and gives the session its own lock wait back after it.
 class RunClock {
 public:
     explicit RunClock(const QElapsedTimer& clock) { t_runClock = clock; }
-    ~RunClock() { t_runClock.invalidate(); }
+    ~RunClock()
+    {
+        t_runClock.invalidate();
+        if (t_lockWait != SessionSettings::kLockWaitSeconds)
+            setLockWait(QSqlDatabase::database(), SessionSettings::kLockWaitSeconds);
+    }
     RunClock(const RunClock&) = delete;
     RunClock& operator=(const RunClock&) = delete;
 };
@@ -119,23 +135,24 @@ QString RetryingTransaction::busyText()
     return QCoreApplication::translate("RetryingTransaction", "其他用户正在修改同一内容，请稍后再试");
 }
 
-int RetryingTransaction::beforeStatement(const QSqlDriver* driver)
+void RetryingTransaction::beforeStatement(const QSqlDriver* driver)
 {
     // A statement outside a run is the last thing this thread did: a run that gave up before it no longer
     // answers for what failed.
     if (!t_runClock.isValid() && !TransactionGuard::inTransaction(driver)) {
         t_lastBusy = false;
-        return -1;
+        return;
     }
     if (!t_runClock.isValid())
-        return -1;
+        return;
     const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (!db.isValid() || db.driver() != driver || driver->dbmsType() != QSqlDriver::MySqlServer)
-        return -1;
+    if (!db.isValid() || db.driver() != driver)
+        return;
     // Whole seconds left, rounded down: a statement never waits past the patience.
     const qint64 left = (kPatienceMs - t_runClock.elapsed()) / 1000;
     const int wait = t_noWait > 0 ? 0 : int(std::clamp<qint64>(left, 0, SessionSettings::kLockWaitSeconds));
-    return wait < SessionSettings::kLockWaitSeconds ? wait : -1;
+    if (wait != t_lockWait)
+        setLockWait(db, wait);
 }
 
 RetryingTransaction::NoLockWait::NoLockWait()

@@ -46,12 +46,10 @@ public:
     // Every statement that fails is told here (the statement helpers do it), so that a try knows it lost
     // a lock even when the statement's caller only saw "failed"; db: the connection it ran on.
     static void noteFailure(const QSqlError& error, const QSqlDatabase& db = QSqlDatabase::database());
-    // Told by the statement helpers before each statement, with the driver of the connection it goes to: the lock
-    // wait in seconds the statement is sent with, -1 for the session's own. While a run is under way on that
-    // connection it is what is left of the run's patience when that is shorter (none once it is spent, so a
-    // statement meeting a lock gives up at once). It goes with the statement alone (SET STATEMENT), so that
-    // no round trip sets the session's and none sets it back.
-    static int beforeStatement(const QSqlDriver* driver);
+    // Told by the statement helpers before each statement, with the driver of the connection it goes to:
+    // while a run is under way on that connection, the session's lock wait is shortened to what is left
+    // of the run's patience (none once it is spent, so a statement meeting a lock gives up at once).
+    static void beforeStatement(const QSqlDriver* driver);
 
     // While one lives inside a run on this thread, a statement that meets another workstation's lock gives up at once
     // (and the run tries again) instead of waiting: for what a try asks for while it holds what others need.

@@ -163,43 +163,30 @@ bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVaria
     return true;
 }
 
-// The line's rows (under rowsId, edits written) in their order, with their ids: read once for the checks before
-// the save.
-bool readLineRows(int rowsId, QList<OutItemText>* rows, QList<int>* ids)
-{
-    return RecordSql::forEachRow(
-        QStringLiteral("SELECT `name`, `size`, `area`, `count`, `total`, `color`, `spec`, `item_name`, `id` FROM "
-                       "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
-        { rowsId }, [&](const QSqlQuery& q) {
-            OutItemText r;
-            r.name = q.value(0).toString();
-            r.size = q.value(1).toString();
-            r.area = q.value(2).toDouble();
-            r.count = q.value(3).toInt();
-            r.total = q.value(4).toDouble();
-            r.color = q.value(5).toString();
-            r.spec = q.value(6).toString();
-            r.item_name = q.value(7).toString();
-            *rows << r;
-            *ids << q.value(8).toInt();
-        });
-}
-
 // A cutting-list row with a count or a size below nothing would move stock the wrong way: the first such
-// row of the line's rows, named by its place in the list, is refused.
-bool refuseNegativeRows(const QList<OutItemText>& rows, QString* error)
+// row of the line's rows (under rowsId, edits written), named by its place in the list, is refused. The
+// ids of the rows, in their order, to *ids.
+bool refuseNegativeRows(int rowsId, QVariantList* ids, QString* error)
 {
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::execBound(q,
+            QStringLiteral(
+                "SELECT `id`, `name`, `size`, `count` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+            { rowsId }))
+        return fail(error, databaseFailure());
     // A minus that is a sign (not a dash between two numbers) before a number other than zero.
     static const QRegularExpression negative(QStringLiteral("(?:^|[^0-9.])-\\s*[0-9]*\\.?[0-9]*[1-9]"));
-    for (int at = 0; at < rows.size(); ++at) {
-        const OutItemText& r = rows.at(at);
-        const bool badCount = r.count < 0;
-        if (!badCount && !negative.match(r.size).hasMatch())
+    for (int place = 1; q.next(); ++place) {
+        *ids << q.value(0);
+        const QString size = q.value(2).toString();
+        const bool badCount = q.value(3).toInt() < 0;
+        if (!badCount && !negative.match(size).hasMatch())
             continue;
         return fail(error,
             tr("下料单第%1行“%2”的%3是负数:%4。请改正后再保存。")
-                .arg(QString::number(at + 1), r.name, badCount ? tr("数量") : tr("尺寸"),
-                    badCount ? QString::number(r.count) : r.size));
+                .arg(QString::number(place), q.value(1).toString(), badCount ? tr("数量") : tr("尺寸"),
+                    badCount ? q.value(3).toString() : size));
     }
     return true;
 }
@@ -261,9 +248,28 @@ QString heldMismatch(int rowId, const OutItemText& r, const MaterialStock& stock
 // - a pane size typed that does not read as width × height would keep the pane's old 面积 beside it on the sheet
 //   and in the stock, whether the line books its stock or not;
 // - a typed row that no longer matches the item its stock was taken from (renamed, or counted otherwise).
-bool refuseRowsThatDoNotRead(
-    const OrderEntrySave::LineSave& line, const QList<OutItemText>& rows, const QList<int>& ids, QString* error)
+bool refuseRowsThatDoNotRead(const OrderEntrySave::LineSave& line, QString* error)
 {
+    QList<OutItemText> rows;
+    QList<int> ids;
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT `name`, `size`, `area`, `count`, `total`, `color`, `spec`, `item_name`, `id` FROM "
+                       "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+        { line.rowsId }, [&](const QSqlQuery& q) {
+            OutItemText r;
+            r.name = q.value(0).toString();
+            r.size = q.value(1).toString();
+            r.area = q.value(2).toDouble();
+            r.count = q.value(3).toInt();
+            r.total = q.value(4).toDouble();
+            r.color = q.value(5).toString();
+            r.spec = q.value(6).toString();
+            r.item_name = q.value(7).toString();
+            rows << r;
+            ids << q.value(8).toInt();
+        });
+    if (!read)
+        return fail(error, databaseFailure());
     MaterialStock stock;
     QList<int> handles;
     for (const OutItemText& r : std::as_const(rows))
@@ -496,17 +502,10 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     } else if (!lockOrderOfNewLine(item->order_id, error)) {
         return false;
     }
-    if (!writeRowEdits(line.rowEdits, line.rowSeen, error))
-        return false;
-    QList<OutItemText> listed;
-    QList<int> ids;
-    if (!readLineRows(line.rowsId, &listed, &ids))
-        return fail(error, databaseFailure());
-    if (!refuseNegativeRows(listed, error) || !refuseRowsThatDoNotRead(line, listed, ids, error))
-        return false;
     QVariantList rows;
-    for (int id : std::as_const(ids))
-        rows << id;
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, &rows, error)
+        || !refuseRowsThatDoNotRead(line, error))
+        return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;

@@ -152,7 +152,7 @@ private:
     static void applyMaterialPlans(QStringList& notes, MaterialStock& stock, const QList<PlannedRow>& rows);
     // Stores the rows made since the last call with one statement and tests their stock; after a formula
     // run also gives every listed row its remembered note or, by pieces, its cutting plan.
-    void storeMadeRows(bool afterRun, int replacing = 0);
+    void storeMadeRows(bool afterRun);
     // The fields holding numbers, read as they are shown.
     QList<QLineEdit*> numberFields() const;
     QList<int> unsavedLineIds() const;

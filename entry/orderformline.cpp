@@ -166,13 +166,10 @@ void OrderForm::runScript()
         return;
     }
     rememberNotes();
-    // Rows being made belong to no line yet and took no stock. Rows left in place would stay beside the ones
-    // the run makes. Rows the list shows go now, so that it shows them gone while the formula asks its
-    // questions; with none shown, any the id still has go in the transaction that stores the run's rows.
-    const bool replaced = !ui->designBox->isGridBarDesign();
-    const bool shown = outModel->rowCount() > 0;
-    if (replaced) {
-        if (shown && !OutItemModel::removeRowsBeingMade(rowsId)) {
+    if (!ui->designBox->isGridBarDesign()) {
+        // Rows being made belong to no line yet and took no stock. Rows left in place would stay beside
+        // the ones the run makes.
+        if (!OutItemModel::removeRowsBeingMade(rowsId)) {
             XInfoDlg::information(this, tr("提示"), tr("原有的材料没有删除,公式没有运行。"));
             return;
         }
@@ -184,7 +181,7 @@ void OrderForm::runScript()
         item->fixedMoney = 0;
         // The list shows the rows gone while the formula asks its questions; an empty list (a new line) needs
         // no second look: the run's end shows what it made.
-        if (shown)
+        if (outModel->rowCount() > 0)
             refreshOutItems();
     }
     madeRows.clear();
@@ -192,7 +189,7 @@ void OrderForm::runScript()
     ui->designBox->runScript(formScript);
     formulaRunning = false;
     WaitCursor wait;
-    storeMadeRows(true, replaced && !shown ? rowsId : 0);
+    storeMadeRows(true);
 }
 
 void OrderForm::addOutItem(const QString& name, const QString& size, double area, int count, double total,
@@ -217,7 +214,7 @@ void OrderForm::addOutItem(const QString& name, const QString& size, double area
         storeMadeRows(false);
 }
 
-void OrderForm::storeMadeRows(bool afterRun, int replacing)
+void OrderForm::storeMadeRows(bool afterRun)
 {
     std::vector<std::unique_ptr<OutItemModel>> made;
     made.swap(madeRows);
@@ -273,7 +270,7 @@ void OrderForm::storeMadeRows(bool afterRun, int replacing)
         r->note = notes.at(listed + i);
         rows << r;
     }
-    if (!OutItemModel::insertAll(rows, replacing)) {
+    if (!OutItemModel::insertAll(rows)) {
         QStringList names;
         for (const OutItemModel* r : std::as_const(rows))
             names << r->name;

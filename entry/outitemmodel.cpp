@@ -475,10 +475,10 @@ QHash<int, QList<OutItemText>> OutItemModel::readTexts(const QList<int>& orderIt
     return out;
 }
 
-bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows, int replacing)
+bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
 {
     if (rows.isEmpty())
-        return replacing >= 0 || removeRowsBeingMade(replacing);
+        return true;
     QVariantList values;
     values.reserve(rows.size() * 11);
     for (const OutItemModel* r : rows)
@@ -487,10 +487,9 @@ bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows, int replaci
     // On the road: a try that lost a lock (another workstation's gap lock over these ids) stored none of its
     // rows, and the next try stores them once.
     return RetryingTransaction::run([&] {
-        return (replacing >= 0 || removeRowsBeingMade(replacing))
-            && RecordSql::exec(
-                QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)),
-                values);
+        return RecordSql::exec(
+            QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)),
+            values);
     });
 }
 

@@ -89,9 +89,8 @@ public:
     static QHash<int, QList<OutItemModel*>> loadByOrderItems(const QList<int>& orderItemIds);
     // The printed columns of the rows of each of the lines in id order, read with one forward-only statement.
     static QHash<int, QList<OutItemText>> readTexts(const QList<int>& orderItemIds);
-    // Stores new rows with one statement; their ids are not read back. False when it fails. replacing: a
-    // temporary id whose rows being made go in the same transaction first (0 for none), rows or none.
-    static bool insertAll(const QList<const OutItemModel*>& rows, int replacing = 0);
+    // Stores new rows with one statement; their ids are not read back. False when it fails.
+    static bool insertAll(const QList<const OutItemModel*>& rows);
     // Sets the notes of stored rows (row id -> note, an empty note stored as none) with one statement.
     static bool setNotes(const QHash<int, QString>& notes);
     // Removes every row of the line through the record's remove; stops at the first failure.

@@ -73,47 +73,6 @@ private slots:
         QCOMPARE(
             RecordSql::value("SELECT @@SESSION.innodb_lock_wait_timeout").toInt(), SessionSettings::kLockWaitSeconds);
     }
-
-    // A try that asks without waiting gives up at once on a lock another workstation holds, and the one after it
-    // waits again; the shorter wait goes with the statements alone: the session keeps its own, no round trip
-    // sets it and none sets it back.
-    void noLockWaitGoesWithTheStatementsAlone()
-    {
-        QVERIFY(SessionSettings::apply());
-        LockHolder other;
-        QVERIFY(other.hold("SELECT `n` FROM `road_weight` WHERE `id` = 1 FOR UPDATE", -1, false));
-        const auto sessionWait = [] {
-            // Asked past the statement helpers, which would send their own wait with it.
-            QSqlQuery q;
-            return q.exec("SELECT @@SESSION.innodb_lock_wait_timeout") && q.next() ? q.value(0).toInt() : -1;
-        };
-        const RetryingTransaction::Counts before = RetryingTransaction::counts();
-        int tries = 0;
-        bool firstFailed = false;
-        qint64 firstWaited = -1;
-        int waitDuringFirst = -1;
-        const bool done = RetryingTransaction::run([&] {
-            if (++tries > 1)
-                return RecordSql::exec("UPDATE `road_weight` SET `n` = `n` + 1 WHERE `id` = 1");
-            const RetryingTransaction::NoLockWait noWait;
-            QElapsedTimer clock;
-            clock.start();
-            firstFailed = !RecordSql::exec("UPDATE `road_weight` SET `n` = `n` + 1 WHERE `id` = 1");
-            firstWaited = clock.elapsed();
-            waitDuringFirst = sessionWait();
-            other.finish();
-            return !firstFailed;
-        });
-        QVERIFY(done);
-        QCOMPARE(tries, 2);
-        QVERIFY(firstFailed);
-        QCOMPARE(RetryingTransaction::counts().lockTimeouts - before.lockTimeouts, 1);
-        // A wait of the session's own would take its whole length.
-        QVERIFY2(firstWaited < SessionSettings::kLockWaitSeconds * 1000, qPrintable(QString::number(firstWaited)));
-        QCOMPARE(waitDuringFirst, SessionSettings::kLockWaitSeconds);
-        QCOMPARE(sessionWait(), SessionSettings::kLockWaitSeconds);
-        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_weight` WHERE `id` = 1").toInt(), 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(TstPatienceBounds)

@@ -404,35 +404,6 @@ private slots:
         QCOMPARE(documents(), QStringList { QStringLiteral("%1|%2|PK-1||54|4").arg(lineId).arg(form->orderId()) });
     }
 
-    // A line from its formula run to its save sends no round trip it can spare: the run's rows replace the rows the
-    // line had in the one transaction that stores them (one restore check, at its commit); no session setting is set
-    // for a part of the save and set back after it; the save reads the rows it checks once.
-    void aLineSpendsNoRoundTrip()
-    {
-        StatementLog run;
-        enterLine("2000", "1400", "2", false, "rbByDoorHole", false);
-        run.stop();
-        StatementLog save;
-        click("pbSaveOrderItem");
-        save.stop();
-        const QStringList ran = run.statements();
-        QCOMPARE(ran.filter(QStringLiteral("IS_USED_LOCK")).size(), 1);
-        const QStringList removed = ran.filter(QRegularExpression(QStringLiteral("^\\s*DELETE\\b.*`out_item`")));
-        QCOMPARE(removed.size(), 1);
-        const QRegularExpressionMatch rowsId
-            = QRegularExpression(QStringLiteral("`order_item_id` = (-\\d+)")).match(removed.constFirst());
-        QVERIFY(rowsId.hasMatch());
-        const QStringList saved = save.statements();
-        const QRegularExpression session(
-            QStringLiteral("^\\s*SET\\s+(SESSION\\s+)?innodb"), QRegularExpression::CaseInsensitiveOption);
-        QCOMPARE((ran + saved).filter(session), QStringList());
-        const QStringList rowsRead = saved.filter(QRegularExpression(
-            QStringLiteral("^\\s*SELECT\\b.*FROM `out_item` WHERE `order_item_id` = %1 ").arg(rowsId.captured(1))));
-        QVERIFY2(rowsRead.size() == 1, qPrintable(rowsRead.join(QLatin1Char('\n'))));
-        const int lineId = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
-        QCOMPARE(cuttingList(lineId).size(), 3);
-    }
-
     // A new line's save costs as many statements for a cutting list of many profile materials, each cut
     // from bars that leave a leftover, as for one, and reads nothing twice: the materials' stock is read,
     // locked, taken and given its leftovers by statements over all of them. Each leftover is its own

@@ -81,12 +81,9 @@ public:
         q.addBindValue(m_thread);
         q.addBindValue(m_start);
         q.addBindValue(m_end);
-        // A statement's own settings (a lock wait sent with it) are no part of what it reads or changes.
-        static const QRegularExpression ownSettings(QStringLiteral(R"(^\s*SET\s+STATEMENT\s.*?\sFOR\s+)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         if (q.exec())
             while (q.next())
-                out << q.value(0).toString().remove(ownSettings);
+                out << q.value(0).toString();
         return out;
     }
 
