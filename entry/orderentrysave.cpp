@@ -694,11 +694,7 @@ int copyLine(int lineId, const QString& handler, QString* error)
             copied.typedStored.insert(made.at(i)->id, cells);
         }
         QString unread;
-        QList<OutItemText> listed;
-        QList<int> ids;
-        if (!readLineRows(copied.rowsId, &listed, &ids))
-            return fail(&why, databaseFailure());
-        if (!refuseRowsThatDoNotRead(copied, listed, ids, &unread))
+        if (!refuseRowsThatDoNotRead(copied, &unread))
             return fail(&why, unread);
         QString stockWhy;
         // The copy's rows take their stock as a new line's do: a plan naming leftover pieces the source's
