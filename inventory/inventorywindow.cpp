@@ -402,7 +402,7 @@ void InventoryWindow::showInfoOfRow(int row)
     leUnit->setText(unit);
     if (bars < 0)
         teNote->setPlainText(tr("当前库存量有问题"));
-    showOtherLengths(infoItemId, name, spec, color);
+    showOtherLengths(name, spec, color);
 }
 
 void InventoryWindow::followListRefresh()
@@ -419,7 +419,7 @@ void InventoryWindow::followListRefresh()
     showInfoOfRow(row);
 }
 
-void InventoryWindow::showOtherLengths(int itemId, const QString& name, const QString& spec, const QString& color)
+void InventoryWindow::showOtherLengths(const QString& name, const QString& spec, const QString& color)
 {
     twOtherLenth->clear();
     twOtherLenth->setHeaderLabels({ tr("名称"), tr("编号"), tr("颜色"), tr("长度(米)") });
@@ -432,7 +432,7 @@ void InventoryWindow::showOtherLengths(int itemId, const QString& name, const QS
         "`inventory` `i` LEFT JOIN `inventory` `o` ON `o`.`name` = COALESCE(`i`.`name`, '') AND `o`.`spec` = "
         "COALESCE(`i`.`spec`, '') AND `o`.`color` = COALESCE(`i`.`color`, '') WHERE `i`.`id` = %1 ORDER BY "
         "`o`.`length`")
-                                  .arg(itemId);
+                                  .arg(infoItemId);
     const quint64 number = ++otherLengthsAsked;
     otherLengthsReader->readAside(statement, [this, number, name, spec, color](const XSqlTabelModel::FirstPage& page) {
         if (number != otherLengthsAsked)

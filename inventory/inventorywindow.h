@@ -79,9 +79,10 @@ private:
     void fillWarehouses();
     void clearExtInfo();
     void showInfoOfRow(int row);
-    // The bar lengths of the items of the item's name, spec and colour, and whether leftover pieces of it exist,
-    // read on a thread of their own: a table another session holds never holds the window.
-    void showOtherLengths(int itemId, const QString& name, const QString& spec, const QString& color);
+    // The bar lengths of the items of the shown item's name, spec and colour, and whether leftover pieces of it
+    // exist, read on a thread of their own through the shown item's id: a table another session holds never holds
+    // the window.
+    void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
     StockInPanel* stockInPanel = nullptr;
     StockOutPanel* stockOutPanel = nullptr;
