@@ -9,6 +9,7 @@
 #include "passwordhash.h"
 
 #include "programdir.h"
+#include "sessionsettings.h"
 #include "shippedschema.h"
 
 #include <QAbstractButton>
@@ -165,6 +166,9 @@ bool TestDb::setUp(QString* error)
     db.setDatabaseName(g_database);
     if (!db.open())
         return fail(db.lastError().text());
+    // The session a login gives the program (its short lock wait among them): a held row is met as a clerk meets it.
+    if (!SessionSettings::apply(db))
+        return fail(QStringLiteral("session settings: ") + db.lastError().text());
     QString message;
     if (!ShippedSchema::create(db, QStringLiteral("tramb"), &message))
         return fail(QStringLiteral("shipped schema: ") + message);
