@@ -4,6 +4,7 @@
 #include "restoretest.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -244,5 +245,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBackupKinds)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TstBackupKinds test;
+    return TestSupport::execPart(&test, argc, argv);
+}
 #include "tst_backupkinds.moc"
