@@ -432,24 +432,29 @@ private slots:
     // planner places a hundred bars at a time, so two rounds of bars hold 200 pieces. Of 压线 (counted in
     // metres) the 50 that no bar places are taken as one plain line of their own metres: 175 m, not the row's
     // 875 m again. 框料 is counted in bars, which leave the rack whole: the 50 get bars of their own and leave
-    // their remainders as leftovers, never 29.1667 bars. Every metre taken is a piece or a leftover.
+    // their remainders as leftovers, never 29.1667 bars; so does the one piece past two rounds of 201. Every
+    // metre taken is a piece or a leftover.
     void piecesNoBarPlacesAreTakenOnce_data()
     {
         QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("pieces");
         QTest::addColumn<QStringList>("plain");
         QTest::addColumn<int>("leftovers");
         QTest::addColumn<double>("metresTaken");
-        QTest::newRow("counted in metres") << "压线" << QStringList { "175|1750" } << 200 << 875.0 + 200 * 2.5;
-        QTest::newRow("counted in bars") << "框料" << QStringList() << 250 << 250 * 6.0;
+        QTest::newRow("counted in metres") << "压线" << 250 << QStringList { "175|1750" } << 200 << 875.0 + 200 * 2.5;
+        QTest::newRow("counted in bars") << "框料" << 250 << QStringList() << 250 << 250 * 6.0;
+        QTest::newRow("counted in bars, one piece past two rounds")
+            << "框料" << 201 << QStringList() << 201 << 201 * 6.0;
     }
     void piecesNoBarPlacesAreTakenOnce()
     {
         QFETCH(QString, profile);
+        QFETCH(int, pieces);
         QFETCH(QStringList, plain);
         QFETCH(int, leftovers);
         QFETCH(double, metresTaken);
         freshStock();
-        const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, 250, profile));
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, pieces, profile));
         QVERIFY(order > 0);
         const int line = lineOf(order);
         QCOMPARE(
@@ -476,7 +481,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = ?"), { profile }).toInt(),
             leftovers);
         QCOMPARE(metres, metresTaken);
-        QVERIFY2(std::abs(metres - 250 * 3.5 - left) < 0.0005,
+        QVERIFY2(std::abs(metres - pieces * 3.5 - left) < 0.0005,
             qPrintable(QStringLiteral("%1 m taken, %2 m of leftovers").arg(metres).arg(left)));
     }
     // A row removed in the cutting-list window gives back what it took, and only that: 扇框 1000 × 2 of

@@ -559,6 +559,54 @@ private slots:
             QStringList { stored });
     }
 
+    // A pane added to the list by 添加 for glass the stock does not hold (no item counted in 平方 tells the list
+    // the row is glass): its size typed as width × height still works out the 面积, before or after its count,
+    // and the row is stored, printed and left out of the stock so.
+    void paneAddedOfGlassNotInStock_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("size, then the count") << QStringList { "i物料名称=灰玻", "k尺寸=1400*600", "k数量=2" };
+        QTest::newRow("count, then the size in full-width")
+            << QStringList { "i物料名称=灰玻", "k数量=2", "i尺寸=１４００×６００" };
+    }
+    void paneAddedOfGlassNotInStock()
+    {
+        QFETCH(QStringList, steps);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const QString stockSql
+            = QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
+        const QStringList stockBefore = rowsOf(stockSql, -1);
+        OrderForm entry;
+        QTableView* list = openedList(entry, line);
+        QVERIFY(list);
+        click("tbAddOutItem");
+        const int added = int(std::size(kRows));
+        QCOMPARE(list->model()->rowCount(), added + 1);
+        for (const QString& step : steps) {
+            typeCell(list, added, step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        DialogScript dialogs;
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+        QCOMPARE(dialogs.unexpected(), 0);
+        QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
+                                       "`order_item_id` = ? AND `item_name` = '灰玻'"),
+                     line),
+            QStringList { "1400*600|2|0.84|1.68" });
+        // The stock the line held before stays as it was; the pane is noted as taken of no item, its 面积 over
+        // its panes.
+        QCOMPARE(rowsOf(stockSql, -1), stockBefore + QStringList { "-1|1.68" });
+        QCOMPARE(stockRow("白玻").toDouble(), 100 - 1.54);
+        const QString sheet = OrderItemModel(line).getOutItemTableHtml();
+        for (const char* cell : { "1400*600", "0.84", "1.68" })
+            QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(QLatin1String(cell))), qPrintable(sheet));
+    }
+
     // A number cell typed as a clerk types it, then 完成计算 and 保存订单: full-width digits and point read as
     // the plain number; a comma slipped for a point is refused at the cell, naming it, and the row keeps what
     // it held, booked and printed as it was, never as ten or a hundred times it.
