@@ -90,7 +90,7 @@ class TestKeysAfterEvents : public QObject {
         const char* name;
         Make make;
     };
-    enum Key { Enter, Tab, Save, Escape };
+    enum Key { Enter, TypedEnter, Tab, Save, Escape };
 
     template <typename T> static Make plain()
     {
@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("key");
         const QList<Window> all = windows();
-        const char* keys[] = { "Enter", "Tab", "Ctrl+S", "Escape" };
+        const char* keys[] = { "Enter", "typed, Enter", "Tab", "Ctrl+S", "Escape" };
         for (int i = 0; i < all.size(); ++i)
             for (int key = Enter; key <= Escape; ++key)
                 QTest::addRow("%s, %s", all.at(i).name, keys[key]) << i << key;
@@ -227,7 +227,7 @@ private slots:
         DeliveryWatch watch;
         // The save key and Escape are the window's: pressed where the window puts the cursor.
         QList<QPointer<QWidget>> places { QApplication::focusWidget() };
-        if (key == Enter || key == Tab)
+        if (key == Enter || key == TypedEnter || key == Tab)
             places = fields(window);
         for (const QPointer<QWidget>& place : std::as_const(places)) {
             if (!window || !window->isVisible())
@@ -240,7 +240,11 @@ private slots:
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
             const QString named
                 = QString::fromLatin1(target->metaObject()->className()) + QLatin1Char(' ') + place->objectName();
+            auto* line = qobject_cast<QLineEdit*>(target);
             const QStringList inside = watch.during([&] {
+                // A digit, which a number field takes as well: the form fills field by field.
+                if (key == TypedEnter && line && !line->isReadOnly())
+                    QTest::keyClicks(target, QStringLiteral("1"));
                 if (key == Save)
                     QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
                 else
