@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QSqlError>
 
+#include <utility>
+
 DeliveryView::DeliveryView(QWidget* parent)
     : RecordListView(new DeliveryModel(static_cast<QObject*>(nullptr)), QStringLiteral("delivery_date"),
         { QStringLiteral("order_code"), QStringLiteral("customer"), QStringLiteral("biil_code"),
@@ -40,21 +42,27 @@ bool DeliveryView::hasPendingEdits() const
     return m_model->isDirty();
 }
 
-bool DeliveryView::settlePendingEdits()
+void DeliveryView::settlePendingEdits(const std::function<void()>& next)
 {
-    if (!m_model->isDirty())
-        return true;
-    XQuestionDlg question(tr("货运记录有修改还没有保存，是否保存？(选“否”放弃这些修改)"), this);
-    if (question.ask())
-        return saveChanges();
-    m_model->revertAll();
-    return true;
+    if (!m_model->isDirty()) {
+        next();
+        return;
+    }
+    m_afterSettle = next;
+    XQuestionDlg::askLater(this, tr("货运记录有修改还没有保存，是否保存？(选“否”放弃这些修改)"), [this](bool yes) {
+        const std::function<void()> then = std::exchange(m_afterSettle, {});
+        if (yes && !saveChanges())
+            return;
+        if (!yes)
+            m_model->revertAll();
+        if (then)
+            then();
+    });
 }
 
 void DeliveryView::refresh()
 {
-    if (settlePendingEdits())
-        RecordListView::refresh();
+    settlePendingEdits([this] { RecordListView::refresh(); });
 }
 
 bool DeliveryView::saveChanges()
@@ -75,8 +83,11 @@ void DeliveryView::del()
         XInfoDlg::information(this, tr("提示"), tr("请现在要删除的行"));
         return;
     }
-    if (!settlePendingEdits())
-        return;
+    settlePendingEdits([this, ids] { removeRows(ids); });
+}
+
+void DeliveryView::removeRows(const QList<int>& ids)
+{
     XQuestionDlg question(tr("您确定要删除这%1行吗").arg(ids.size()), this);
     if (!question.ask())
         return;

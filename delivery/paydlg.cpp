@@ -90,8 +90,9 @@ void PayDlg::setMoneyCut()
     showMoney();
     QApplication::restoreOverrideCursor();
     leMoneyCutInput->clear();
+    // Set by Enter in a field too: a refusal is told once that key is done.
     if (!saved)
-        XInfoDlg::information(this, tr("提示"), why);
+        XInfoDlg::informationLater(this, tr("提示"), why);
 }
 
 void PayDlg::refresh()

@@ -69,12 +69,7 @@ QString RecordListView::keywordFilter(QString& keyword, const QDate& from, const
 
 void RecordListView::doFilter(const QString& filter)
 {
-    if (!settlePendingEdits())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    XSqlTabelModel::refilter(m_model, filter);
-    QApplication::restoreOverrideCursor();
-    emit filterDone();
+    settlePendingEdits([this, filter] { applyFilter(filter, false); });
 }
 
 void RecordListView::filterByDate(const QDate& day)
@@ -85,14 +80,18 @@ void RecordListView::filterByDate(const QDate& day)
 void RecordListView::filterByKeywords(QString& keyword, const QDate& from, const QDate& to)
 {
     const QString filter = keywordFilter(keyword, from, to);
-    ListPages* pages = ListPages::of(m_model);
-    if (!pages) {
-        doFilter(filter);
-        return;
+    settlePendingEdits([this, filter] { applyFilter(filter, true); });
+}
+
+void RecordListView::applyFilter(const QString& filter, bool inBackground)
+{
+    if (ListPages* pages = inBackground ? ListPages::of(m_model) : nullptr) {
+        pages->filterInBackground(filter);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        XSqlTabelModel::refilter(m_model, filter);
+        QApplication::restoreOverrideCursor();
     }
-    if (!settlePendingEdits())
-        return;
-    pages->filterInBackground(filter);
     // The condition is the list's now: its totals follow it.
     emit filterDone();
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QSqlTableModel;
 
@@ -40,8 +42,9 @@ public slots:
 protected:
     RecordListView(
         QSqlTableModel* model, const QString& dateColumn, const QStringList& keywordColumns, QWidget* parent);
-    // Called before the list is read again: false keeps the list as it is.
-    virtual bool settlePendingEdits() { return true; }
+    // Called before the list is read again: runs next once what the list holds may go, or never, which keeps the
+    // list as it is.
+    virtual void settlePendingEdits(const std::function<void()>& next) { next(); }
     void hideKeyColumns();
 
     QSqlTableModel* m_model;
@@ -49,6 +52,9 @@ protected:
     QAction* showAction;
 
 private:
+    // Reads the list under the condition: on the list's own thread when it has one.
+    void applyFilter(const QString& filter, bool inBackground);
+
     QString m_dateColumn;
     QStringList m_keywordColumns;
 };

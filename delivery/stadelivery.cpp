@@ -45,19 +45,13 @@ void StaDelivery::closeEvent(QCloseEvent* event)
         QDockWidget::closeEvent(event);
         return;
     }
-    // Closing over edits not written asks first, as a filter does: once the close is done, since a question's
-    // own loop inside the close's delivery lets the dock go while the close still goes on to it.
+    // Closing over edits not written asks first, as a filter does, once the close is done.
     event->ignore();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!view->settlePendingEdits())
-                return;
-            const QPointer<StaDelivery> self(this);
-            closeAgreed = true;
-            close();
-            if (self)
-                closeAgreed = false;
-        },
-        Qt::QueuedConnection);
+    view->settlePendingEdits([this] {
+        const QPointer<StaDelivery> self(this);
+        closeAgreed = true;
+        close();
+        if (self)
+            closeAgreed = false;
+    });
 }

@@ -16,6 +16,9 @@ DesignDlg::DesignDlg(QWidget* parent)
     , ui(new Ui::DesignDlg)
 {
     ui->setupUi(this);
+    // Enter in the search field searches: it neither opens the settings nor closes the list.
+    ui->pbSetting->setAutoDefault(false);
+    ui->pbClose->setAutoDefault(false);
     connect(ui->tbAdd, &QToolButton::clicked, ui->view, &DesignView::addBasic);
     connect(ui->tbDel, &QToolButton::clicked, ui->view, &DesignView::del);
     connect(ui->tbEdit, &QToolButton::clicked, ui->view, &DesignView::edit);

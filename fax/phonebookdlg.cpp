@@ -1,8 +1,7 @@
 #include "phonebookdlg.h"
 
 #include "tableenter.h"
-
-#include <QMessageBox>
+#include "xinfodlg.h"
 
 PhoneBookDlg::PhoneBookDlg(QWidget* parent)
     : QDialog(parent)
@@ -18,7 +17,8 @@ PhoneBookDlg::PhoneBookDlg(QWidget* parent)
 void PhoneBookDlg::doOk()
 {
     if (!view->currentIndex().isValid()) {
-        QMessageBox::information(this, tr("提示"), tr("请选择行"));
+        // Chosen by Enter on the list too: told once that key is done.
+        XInfoDlg::informationLater(this, tr("提示"), tr("请选择行"));
         return;
     }
     emit faxSelected(view->currentFax(), view->currentName());

@@ -6,6 +6,7 @@
 #include "messagemodel.h"
 #include "phonebookdlg.h"
 #include "programdir.h"
+#include "xinfodlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,10 +115,11 @@ bool SendFaxForm::chooseFile(const QString& path)
 
 void SendFaxForm::save()
 {
+    // Saved by Enter in a field too: what went wrong is told once that key is done.
     MessageModel message(m_messageId);
     const bool editing = m_messageId > 0;
     if (!editing && m_faxFile.isEmpty()) {
-        QMessageBox::information(this, tr("提示"), tr("请选择要传真的文件!"));
+        XInfoDlg::informationLater(this, tr("提示"), tr("请选择要传真的文件!"));
         return;
     }
     message.fax_num = leFaxNumber->text().left(MessageModel::kFaxNumLength);
@@ -138,12 +140,12 @@ void SendFaxForm::save()
         if (name.isEmpty() || !file.open(QIODevice::ReadOnly) || (bytes = file.readAll()).isEmpty()) {
             if (!name.isEmpty())
                 QFile::remove(faxFilePath(name));
-            QMessageBox::information(this, tr("提示"), tr("保存出错!") + QLatin1Char('\n') + error);
+            XInfoDlg::informationLater(this, tr("提示"), tr("保存出错!") + QLatin1Char('\n') + error);
             return;
         }
         if (!FileLimit::fits(bytes.size(), &error)) {
             QFile::remove(faxFilePath(name));
-            QMessageBox::information(this, tr("提示"), error);
+            XInfoDlg::informationLater(this, tr("提示"), error);
             return;
         }
         message.fax_file = name;
@@ -151,7 +153,7 @@ void SendFaxForm::save()
     if (!message.saveWithFile(name, bytes)) {
         if (!name.isEmpty())
             QFile::remove(faxFilePath(name));
-        QMessageBox::information(this, tr("提示"), tr("保存出错!"));
+        XInfoDlg::informationLater(this, tr("提示"), tr("保存出错!"));
         return;
     }
     QFile::remove(m_faxFile);

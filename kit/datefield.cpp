@@ -118,7 +118,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != edit || !line)
+        // A field losing the focus as its window is destroyed is a date field no more: nothing of it is read.
+        if (watched != edit || !line || !qobject_cast<QDateTimeEdit*>(watched))
             return false;
         if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
             read();

@@ -235,9 +235,10 @@ bool SaleForm::leaveIfGone()
 {
     if (saleId < 0 || RecordSql::rowExists(QStringLiteral("sale"), saleId) || RecordSql::lastStatementFailed())
         return false;
-    // Its lines and stock-out went with it; what was added since belongs to nothing and moved no stock.
+    // Its lines and stock-out went with it; what was added since belongs to nothing and moved no stock. Told once
+    // the key or close that left is done, over the window that opened the form, which is gone by then.
     SaleItemModel::removeBySaleId(saleId);
-    XInfoDlg::information(this, tr("提示"), tr("这张销售单已被其他用户删除,所做的改动没有保存。"));
+    XInfoDlg::informationLater(parentWidget(), tr("提示"), tr("这张销售单已被其他用户删除,所做的改动没有保存。"));
     linesChanged = false;
     QDialog::reject();
     return true;

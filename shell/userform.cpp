@@ -6,8 +6,7 @@
 #include "roledlg.h"
 #include "rolemodel.h"
 #include "usermodel.h"
-
-#include <QMessageBox>
+#include "xinfodlg.h"
 
 UserForm::UserForm(QWidget* parent)
     : QDialog(parent)
@@ -61,20 +60,20 @@ void UserForm::setPasswordMode(int id)
 
 void UserForm::save()
 {
+    // Saved by Enter in a field too: every message comes once that key is done.
     // An account another user removed (or one the server can't be asked about) has no password to compare.
     if (m_userId >= 0 && !RecordSql::rowExists(QStringLiteral("user"), m_userId)) {
-        QMessageBox::information(
-            this, tr("提示"), RecordSql::failureText(tr("保存失败:这个用户已被其他用户删除。")), QMessageBox::Ok);
+        XInfoDlg::informationLater(this, tr("提示"), RecordSql::failureText(tr("保存失败:这个用户已被其他用户删除。")));
         return;
     }
     UserModel user(m_userId);
     // A logged-in record without an account (the demonstration login) has no password to change.
     if (m_changeMode && !user.checkPassword(lePasswordPre->text())) {
-        QMessageBox::information(this, tr("提示"), tr("原始密码不匹配！"), QMessageBox::Ok);
+        XInfoDlg::informationLater(this, tr("提示"), tr("原始密码不匹配！"));
         return;
     }
     if (lePassword->text() != lePassword2->text()) {
-        QMessageBox::information(this, tr("提示"), tr("密码不一致！"), QMessageBox::Ok);
+        XInfoDlg::informationLater(this, tr("提示"), tr("密码不一致！"));
         return;
     }
     user.username = leUsername->text();
@@ -82,16 +81,16 @@ void UserForm::save()
     user.pri = cbRoles->currentIndex();
     user.role = cbRoles->currentIndex() < 0 ? QString() : cbRoles->currentText();
     if (user.password.isEmpty()) {
-        QMessageBox::information(this, tr("错误"), tr("添加用户失败！"), QMessageBox::Ok);
+        XInfoDlg::informationLater(this, tr("错误"), tr("添加用户失败！"));
         return;
     }
     if (!user.save()) {
-        QMessageBox::information(this, tr("错误"),
-            tr("添加用户失败！") + QLatin1Char('\n') + RecordSql::failureText(tr("这个用户已被其他用户删除。")),
-            QMessageBox::Ok);
+        XInfoDlg::informationLater(this, tr("错误"),
+            tr("添加用户失败！") + QLatin1Char('\n') + RecordSql::failureText(tr("这个用户已被其他用户删除。")));
         return;
     }
-    QMessageBox::information(this, tr("成功"), tr("保存成功！"), QMessageBox::Ok);
+    // Told over the window that opened the form, which is closed by then.
+    XInfoDlg::informationLater(parentWidget(), tr("成功"), tr("保存成功！"));
     accept();
 }
 

@@ -354,7 +354,7 @@ private slots:
         window.aNewFax->trigger();
         SendFaxForm* form = window.messageView()->sendForm();
         QTRY_VERIFY(form->isVisible());
-        DialogAnswer::press("OK");
+        DialogAnswer::press("确定");
         QTest::mouseClick(form->pbSave, Qt::LeftButton);
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(rowCount("message"), 0);
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(!form->chooseFile(broken));
         QVERIFY(DialogAnswer::settled());
         QVERIFY(!form->lPreview->hasPicture());
-        DialogAnswer::press("OK");
+        DialogAnswer::press("确定");
         QTest::mouseClick(form->pbSave, Qt::LeftButton);
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(rowCount("message"), 0);

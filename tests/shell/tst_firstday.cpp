@@ -261,7 +261,7 @@ private slots:
         user.lePassword->setText(QStringLiteral("wang1"));
         user.lePassword2->setText(QStringLiteral("wang1"));
         user.cbRoles->setCurrentText(QStringLiteral("店员"));
-        DialogAnswer::press(QStringLiteral("OK"));
+        DialogAnswer::press(QStringLiteral("确定"));
         user.pbOk->click();
         QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("成功"));
         UserModel stored(QStringLiteral("小王"));

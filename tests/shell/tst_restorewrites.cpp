@@ -368,7 +368,7 @@ QMap<QString, Road> roads()
         commitText(form.leUsername, "新店员");
         QTest::keyClicks(form.lePassword, "pw2");
         QTest::keyClicks(form.lePassword2, "pw2");
-        return unlessStored(lastShown({ "OK" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
+        return unlessStored(lastShown({ "确定" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
     };
     r["users: 修改密码"] = [](const Rows& rows, bool) {
         UserForm form;
@@ -376,7 +376,7 @@ QMap<QString, Road> roads()
         QTest::keyClicks(form.lePasswordPre, "pw");
         QTest::keyClicks(form.lePassword, "pw2");
         QTest::keyClicks(form.lePassword2, "pw2");
-        return unlessStored(lastShown({ "OK" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
+        return unlessStored(lastShown({ "确定" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
     };
     r["users: 删除"] = [](const Rows&, bool refused) {
         UserDlg dlg;

@@ -36,36 +36,6 @@
 #include <memory>
 
 namespace {
-// Closes every modal window as soon as it shows, noting its texts: what a slip's message says is not what
-// is tested here, only when it comes.
-class Closer : public QObject {
-public:
-    Closer() { qApp->installEventFilter(this); }
-    ~Closer() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
-            return false;
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || !dialog->isModal())
-            return false;
-        // A question (about leaving the form) is answered "no": the form stays with what was typed.
-        const bool leaving = dialog->inherits("XQuestionDlg");
-        QMetaObject::invokeMethod(
-            dialog,
-            [dialog, leaving] {
-                if (leaving)
-                    dialog->reject();
-                else
-                    dialog->done(QDialog::Accepted);
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-};
-
 // A number field of a form: a line edit with a validator, a number spin box, or a list's cell holding a
 // number.
 struct NumberField {
@@ -228,7 +198,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, leave);
         const Form f = forms().at(index);
-        Closer closer;
+        ModalCloser closer;
         DeliveryWatch watch;
         QDialog* made = f.make();
         const QPointer<QDialog> form(made);

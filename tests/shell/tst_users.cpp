@@ -315,7 +315,7 @@ void TstUsers::addFormStoresHashAndRole()
     form.lePassword->setText("pw1");
     form.lePassword2->setText("pw1");
     form.cbRoles->setCurrentIndex(1);
-    DialogAnswer::press("OK");
+    DialogAnswer::press("确定");
     form.pbOk->click();
     QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("成功"));
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -333,7 +333,7 @@ void TstUsers::addFormRejectsMismatch()
     form.leUsername->setText("x");
     form.lePassword->setText("a");
     form.lePassword2->setText("b");
-    DialogAnswer::press("OK");
+    DialogAnswer::press("确定");
     form.pbOk->click();
     QVERIFY(DialogAnswer::lastText().contains("密码不一致！"));
     QCOMPARE(userCount(), 1);
@@ -365,7 +365,7 @@ void TstUsers::changePasswordNeedsCurrentOne()
     form.lePasswordPre->setText(current);
     form.lePassword->setText("new");
     form.lePassword2->setText("new");
-    DialogAnswer::press("OK");
+    DialogAnswer::press("确定");
     form.pbOk->click();
     UserModel user(id);
     QCOMPARE(user.checkPassword("new"), changed);
@@ -388,7 +388,7 @@ void TstUsers::passwordModeWithoutAccountAddsNothing()
     form.lePasswordPre->setText(QString());
     form.lePassword->setText("new");
     form.lePassword2->setText("new");
-    DialogAnswer::press("OK");
+    DialogAnswer::press("确定");
     form.pbOk->click();
     QVERIFY(DialogAnswer::lastText().contains("原始密码不匹配！"));
     QCOMPARE(form.result(), int(QDialog::Rejected));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
@@ -44,4 +45,34 @@ protected:
 private:
     bool inside = false;
     QStringList opened;
+};
+
+// Closes every modal window as soon as it shows: a question (about leaving a form) is answered "no", so the form
+// stays with what was typed; any other window is accepted. What a window says is not what is tested with it, only
+// when it comes.
+class ModalCloser : public QObject {
+public:
+    ModalCloser() { qApp->installEventFilter(this); }
+    ~ModalCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isModal())
+            return false;
+        const bool leaving = dialog->inherits("XQuestionDlg");
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, leaving] {
+                if (leaving)
+                    dialog->reject();
+                else
+                    dialog->done(QDialog::Accepted);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
 };
