@@ -1,8 +1,9 @@
 // Walks every list window on the realistic data set with a probe on the window's thread: a timer beating every
 // 5 ms notes the longest gap between its beats while a road runs and until its rows (and totals) have come. That
-// gap is the road's longest freeze; beside it, an idle window's longest freeze over as long as the road took (so
-// that a verdict can be read on a busy machine), and the statements the road sent (the server's general log,
-// every connection) sent bare, one after the other.
+// gap is the road's longest freeze, beside the most processor time the window's thread used between two beats
+// (its own work, which a busy machine stretches); beside them, an idle window's longest freeze over as long as
+// the road took (so that a verdict can be read on a busy machine), and the statements the road sent (the
+// server's general log, every connection) sent bare, one after the other.
 // Roads: the order list's search of every order, walked to its end, a jump back to a dropped page and a jump near
 // the end; the lines dock's every line and a search; the payments' and deliveries' keyword search over a year;
 // the batch window's 全部, 今天 and a day; the work log's keys typed into its search; the stock-out documents'
@@ -42,11 +43,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -57,23 +58,35 @@ namespace {
 constexpr int runs = 3;
 
 // The longest gap between the beats of a 5 ms timer on the window's thread while act runs and until done says
-// the road is over (at most ten minutes).
-double longestFreeze(const std::function<void()>& act, const std::function<bool()>& done)
+// the road is over (at most ten minutes), and the most processor time the thread itself used between two beats:
+// its own work, which a busy machine stretches into a longer gap.
+struct Freeze {
+    double longest = 0;
+    double work = 0;
+};
+
+Freeze longestFreeze(const std::function<void()>& act, const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(5);
-    double longest = 0;
+    Freeze freeze;
     qint64 last = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    double lastWork = 0;
+    const auto note = [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, (now - last) / 1e6 - 5.0);
+        const double work = Bench::threadCpuMs();
+        freeze.longest = qMax(freeze.longest, (now - last) / 1e6 - 5.0);
+        freeze.work = qMax(freeze.work, work - lastWork);
         last = now;
-    });
+        lastWork = work;
+    };
+    QObject::connect(&probe, &QTimer::timeout, note);
     clock.start();
     probe.start();
     last = clock.nsecsElapsed();
+    lastWork = Bench::threadCpuMs();
     act();
     QElapsedTimer limit;
     limit.start();
@@ -86,9 +99,9 @@ double longestFreeze(const std::function<void()>& act, const std::function<bool(
     const qint64 settle = clock.nsecsElapsed();
     while ((clock.nsecsElapsed() - settle) / 1e6 < 40)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    const qint64 now = clock.nsecsElapsed();
-    longest = qMax(longest, (now - last) / 1e6 - 5.0);
-    return qMax(0.0, longest);
+    note();
+    freeze.longest = qMax(0.0, freeze.longest);
+    return freeze;
 }
 
 struct Road {
@@ -103,26 +116,28 @@ void measure(const Road& road)
 {
     road.before();
     QStringList sent = Bench::captured([&] { longestFreeze(road.act, road.done); }, true);
-    QList<double> freezes, idles, floors;
+    QList<double> freezes, works, idles, floors;
     for (int r = 0; r < runs; ++r) {
         road.before();
         QElapsedTimer took;
         took.start();
-        freezes << longestFreeze(road.act, road.done);
+        const Freeze freeze = longestFreeze(road.act, road.done);
+        freezes << freeze.longest;
+        works << freeze.work;
         // An idle window over as long as the road took: what the machine alone holds the window meanwhile.
         const qint64 span = qMax<qint64>(took.elapsed(), 200);
         QElapsedTimer idle;
-        idles << longestFreeze([&] { idle.start(); }, [&] { return idle.elapsed() > span; });
+        idles << longestFreeze([&] { idle.start(); }, [&] { return idle.elapsed() > span; }).longest;
         QElapsedTimer t;
         t.start();
         Bench::sendBare(sent);
         floors << t.nsecsElapsed() / 1e6;
     }
-    std::printf("%-52s longest freeze %7.1f ms %-16s idle window %6.1f ms %-14s statements bare %7.1f ms %-16s "
-                "statements %lld   %s\n",
-        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(idles),
-        qPrintable(Bench::spread(idles)), Bench::median(floors), qPrintable(Bench::spread(floors)),
-        static_cast<long long>(sent.size()),
+    std::printf("%-52s longest freeze %7.1f ms %-16s its own work at most %6.1f ms %-14s idle window %6.1f ms %-14s "
+                "statements bare %7.1f ms %-16s statements %lld   %s\n",
+        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(works),
+        qPrintable(Bench::spread(works)), Bench::median(idles), qPrintable(Bench::spread(idles)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()),
         Bench::median(freezes) <= qMax(16.7, 2 * Bench::median(idles)) ? "within a frame (or idle's noise)"
                                                                        : "OVER a frame");
     std::fflush(stdout);
@@ -202,7 +217,7 @@ int main(int argc, char** argv)
         QWidget idle;
         idle.show();
         QElapsedTimer t;
-        const double freeze = longestFreeze([&] { t.start(); }, [&] { return t.elapsed() > 1000; });
+        const double freeze = longestFreeze([&] { t.start(); }, [&] { return t.elapsed() > 1000; }).longest;
         std::printf("%-44s longest freeze %7.1f ms\n", "an idle window, one second", freeze);
     }
 
@@ -246,8 +261,8 @@ int main(int argc, char** argv)
             searchAll();
             walkToEnd();
         };
-        measure({ "order list: jump back to the middle", atEnd,
-            [&] { bar->setValue(int(bar->maximum() * 0.5)); }, shown(0.5) });
+        measure({ "order list: jump back to the middle", atEnd, [&] { bar->setValue(int(bar->maximum() * 0.5)); },
+            shown(0.5) });
         measure({ "order list: jump to the middle, then near the end",
             [&] {
                 atEnd();
@@ -271,8 +286,7 @@ int main(int argc, char** argv)
     }
 
     const auto keywordRoad = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
-                                 const std::function<bool()>& reading,
-                                 const QString& keyword) {
+                                 const std::function<bool()>& reading, const QString& keyword) {
         panel->show();
         months->setEditText(QStringLiteral("12"));
         measure({ name,
@@ -290,14 +304,15 @@ int main(int argc, char** argv)
     };
     if (wanted(only, "payments")) {
         StaPay pay;
-        keywordRoad(QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords,
+        keywordRoad(
+            QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords,
             [&] { return pay.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "deliveries")) {
         StaDelivery delivery;
-        keywordRoad(QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount,
-            delivery.leKeywords, [&] { return delivery.view->isReadingRows(); },
-            QStringLiteral("张"));
+        keywordRoad(
+            QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount, delivery.leKeywords,
+            [&] { return delivery.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "batch window")) {
         StaMake batch;
