@@ -110,6 +110,9 @@ struct Road {
     std::function<void()> before;
     std::function<void()> act;
     std::function<bool()> done;
+    // The list the road shows: its rows are printed, and a road that shows none fails unless it looks for none.
+    const QAbstractItemView* view = nullptr;
+    bool findsNone = false;
 };
 
 void measure(const Road& road)
@@ -133,11 +136,14 @@ void measure(const Road& road)
         Bench::sendBare(sent);
         floors << t.nsecsElapsed() / 1e6;
     }
+    const int rows = road.view->model()->rowCount();
+    if (rows == 0 && !road.findsNone)
+        Bench::fail(QStringLiteral("%1: the list shows no rows").arg(road.name));
     std::printf("%-52s longest freeze %7.1f ms %-16s its own work at most %6.1f ms %-14s idle window %6.1f ms %-14s "
-                "statements bare %7.1f ms %-16s statements %lld   %s\n",
+                "statements bare %7.1f ms %-16s statements %lld   rows %d   %s\n",
         qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(works),
         qPrintable(Bench::spread(works)), Bench::median(idles), qPrintable(Bench::spread(idles)), Bench::median(floors),
-        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()),
+        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()), rows,
         Bench::median(freezes) <= qMax(16.7, 2 * Bench::median(idles)) ? "within a frame (or idle's noise)"
                                                                        : "OVER a frame");
     std::fflush(stdout);
@@ -234,7 +240,7 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         };
         measure({ "order list: search every order", [&] { orders.doFilter(QStringLiteral("`id` = 0")); },
-            [&] { orders.doFilter(QStringLiteral(" ")); }, settled });
+            [&] { orders.doFilter(QStringLiteral(" ")); }, settled, &orders });
         // Walked to its end as a user drags the scroll bar down until the list stops growing.
         const auto walkToEnd = [&] {
             int before = -1;
@@ -247,7 +253,7 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
             }
         };
-        measure({ "order list: walked to its end", searchAll, walkToEnd, settled });
+        measure({ "order list: walked to its end", searchAll, walkToEnd, settled, &orders });
         const auto shown = [&](double share) {
             return [&, share] {
                 // Looked at as the view paints: a row whose page is still on its way reads empty.
@@ -262,7 +268,7 @@ int main(int argc, char** argv)
             walkToEnd();
         };
         measure({ "order list: jump back to the middle", atEnd, [&] { bar->setValue(int(bar->maximum() * 0.5)); },
-            shown(0.5) });
+            shown(0.5), &orders });
         measure({ "order list: jump to the middle, then near the end",
             [&] {
                 atEnd();
@@ -271,7 +277,7 @@ int main(int argc, char** argv)
                 while (!ready())
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             },
-            [&] { bar->setValue(int(bar->maximum() * 0.9)); }, shown(0.9) });
+            [&] { bar->setValue(int(bar->maximum() * 0.9)); }, shown(0.9), &orders });
     }
 
     if (wanted(only, "lines dock")) {
@@ -280,49 +286,51 @@ int main(int argc, char** argv)
         lines.show();
         const auto settled = [&] { return !lines.isReadingRows(); };
         measure({ "lines dock: every line", [&] { lines.filterByOrders({}); },
-            [&] { lines.filterByOrderCondition(QString()); }, settled });
+            [&] { lines.filterByOrderCondition(QString()); }, settled, &lines });
         measure({ "lines dock: search a rare text", [&] { lines.filterByOrders({}); },
-            [&] { lines.doFilter(QStringLiteral("`name` LIKE '%QN202612%'")); }, settled });
+            [&] { lines.doFilter(QStringLiteral("`name` LIKE '%QN202612%'")); }, settled, &lines });
     }
 
-    const auto keywordRoad = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
-                                 const std::function<bool()>& reading, const QString& keyword) {
-        panel->show();
-        months->setEditText(QStringLiteral("12"));
-        measure({ name,
-            [&, keywords] {
-                keywords->setText(QString());
-                panel->filter();
-                while (reading())
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            },
-            [&, keywords, keyword] {
-                keywords->setText(keyword);
-                panel->filter();
-            },
-            [reading] { return !reading(); } });
-    };
+    const auto keywordRoad
+        = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
+              const QAbstractItemView* view, const std::function<bool()>& reading, const QString& keyword) {
+              panel->show();
+              months->setEditText(QStringLiteral("12"));
+              measure({ name,
+                  [&, keywords] {
+                      keywords->setText(QString());
+                      panel->filter();
+                      while (reading())
+                          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                  },
+                  [&, keywords, keyword] {
+                      keywords->setText(keyword);
+                      panel->filter();
+                  },
+                  [reading] { return !reading(); }, view });
+          };
     if (wanted(only, "payments")) {
         StaPay pay;
         keywordRoad(
-            QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords,
+            QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords, pay.view,
             [&] { return pay.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "deliveries")) {
         StaDelivery delivery;
         keywordRoad(
             QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount, delivery.leKeywords,
-            [&] { return delivery.view->isReadingRows(); }, QStringLiteral("张"));
+            delivery.view, [&] { return delivery.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "batch window")) {
         StaMake batch;
         batch.show();
         measure({ "batch window: 全部 (every step)", [&] { batch.today(); },
-            [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); }, batch.view });
         measure({ "batch window: 今天", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
-            [&] { batch.tbToday->click(); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.tbToday->click(); }, [&] { return !batch.view->isReadingRows(); }, batch.view });
         measure({ "batch window: one day", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
-            [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); },
+            batch.view });
     }
     if (wanted(only, "leftovers")) {
         InventoryLeftView left;
@@ -337,7 +345,7 @@ int main(int argc, char** argv)
                 left.search(QDate(), QDate(), QString());
                 walkToEnd(&left);
             },
-            [&] { return !reading(&left); } });
+            [&] { return !reading(&left); }, &left });
     }
     if (wanted(only, "customers")) {
         CustomerView customers;
@@ -348,7 +356,7 @@ int main(int argc, char** argv)
                 customers.searchByKeywords(QStringLiteral("none such"));
                 settle(&customers);
             },
-            [&] { customers.showAll(); }, [&] { return !reading(&customers); } });
+            [&] { customers.showAll(); }, [&] { return !reading(&customers); }, &customers });
     }
     if (wanted(only, "stock-out documents")) {
         StockOutPanel panel;
@@ -362,19 +370,20 @@ int main(int argc, char** argv)
             view->filterByDate(QDate(2026, 12, 1));
             settle(view);
         };
-        measure({ "stock-out documents: 显示全部", oneDay, [&] { showAll->click(); }, [&] { return !reading(view); } });
+        measure({ "stock-out documents: 显示全部", oneDay, [&] { showAll->click(); }, [&] { return !reading(view); },
+            view });
         measure({ "stock-out documents: 显示全部, walked to its end", oneDay,
             [&] {
                 showAll->click();
                 walkToEnd(view);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view });
         measure({ "stock-out documents: a keyword matching nothing", oneDay,
             [&] {
                 keywords->setText(QStringLiteral("无此单号"));
                 QTest::keyClick(keywords, Qt::Key_Return);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view, true });
     }
     if (wanted(only, "stock-in documents")) {
         StockInPanel panel;
@@ -390,7 +399,7 @@ int main(int argc, char** argv)
                 view->doFilter(QString());
                 walkToEnd(view);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view });
     }
     if (wanted(only, "work log")) {
         MakeLogDlg log;
@@ -413,7 +422,7 @@ int main(int argc, char** argv)
                         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
                 }
             },
-            [&] { return !reading(log.view); } });
+            [&] { return !reading(log.view); }, log.view });
     }
     if (wanted(only, "sales")) {
         SaleView sales;
@@ -428,7 +437,7 @@ int main(int argc, char** argv)
                 sales.filterByKeyword(QDate(2021, 12, 14), QDate(2026, 12, 14), QString());
                 walkToEnd(&sales);
             },
-            [&] { return !reading(&sales); } });
+            [&] { return !reading(&sales); }, &sales });
     }
     if (wanted(only, "fax messages")) {
         MessageView faxes;
@@ -443,7 +452,7 @@ int main(int argc, char** argv)
                 faxes.search(QStringLiteral("张"), QStringLiteral("所有"), QDateTime(QDate(2021, 12, 14), QTime()),
                     QDateTime(QDate(2026, 12, 15), QTime()));
             },
-            [&] { return !reading(&faxes); } });
+            [&] { return !reading(&faxes); }, &faxes });
     }
     if (checksums() != found)
         Bench::fail(QStringLiteral("the run changed the data set"));
