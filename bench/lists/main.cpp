@@ -452,7 +452,8 @@ int main(int argc, char** argv)
                 faxes.search(QStringLiteral("张"), QStringLiteral("所有"), QDateTime(QDate(2021, 12, 14), QTime()),
                     QDateTime(QDate(2026, 12, 15), QTime()));
             },
-            [&] { return !reading(&faxes); }, &faxes });
+            // The data set holds no fax messages: the road times the search over an empty table.
+            [&] { return !reading(&faxes); }, &faxes, true });
     }
     if (checksums() != found)
         Bench::fail(QStringLiteral("the run changed the data set"));
