@@ -9,8 +9,8 @@
 // first rows fetched by a bare client. Median of several runs, with their range, and each run's figure over
 // its own floor.
 // Usage: bench_warehouse [DATASET_COPY_DIR]   (it writes: never the shared data set itself)
-//        without a folder, a private server with a fresh database: the same steps on an empty warehouse,
-//        the stock-in on the one item entered after the openings.
+//        without a folder, a private server with a fresh database: the same steps on a new installation's
+//        warehouse of thirty items.
 
 #include "benchsupport.h"
 #include "globalparam.h"
@@ -109,6 +109,12 @@ int main(int argc, char** argv)
                                 "the data set (bench/dataset/dataset.sh copy)"));
     }
 
+    // A new installation's warehouse: the thirty items a user enters first, so that every step shows rows.
+    if (datasetDir.isEmpty())
+        for (int i = 0; i < 30; ++i)
+            run(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                               "`quantity`, `price_in`, `price_out`) VALUES (?, ?, '白', '型材', '支', 6, 0, 10, 12)"),
+                { QStringLiteral("基准型材%1").arg(i), QString::number(60 + i) });
     run(QStringLiteral("UPDATE `inventory` SET `picture` = REPEAT('p', 204800) WHERE `id` % 5 = 0 AND "
                        "(`picture` IS NULL OR LENGTH(`picture`) < 204800)"));
     QSqlQuery sizes = exec(QStringLiteral("SELECT COUNT(*), SUM(`picture` IS NOT NULL), "
@@ -198,11 +204,6 @@ int main(int argc, char** argv)
             std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     }
 
-    // An empty warehouse gets the item a user enters first.
-    if (datasetDir.isEmpty())
-        run(QStringLiteral(
-            "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
-            "`quantity`, `price_in`, `price_out`) VALUES ('基准型材', '60', '白', '型材', '支', 6, 0, 10, 12)"));
     QSqlQuery first = exec(QStringLiteral("SELECT MIN(`id`) FROM `inventory`"));
     const int itemId = first.next() ? first.value(0).toInt() : 0;
     QList<double> refresh, refreshFloor;

@@ -1,8 +1,9 @@
 // Walks every list window on the realistic data set with a probe on the window's thread: a timer beating every
 // 5 ms notes the longest gap between its beats while a road runs and until its rows (and totals) have come. That
-// gap is the road's longest freeze; beside it, an idle window's longest freeze over as long as the road took (so
-// that a verdict can be read on a busy machine), and the statements the road sent (the server's general log,
-// every connection) sent bare, one after the other.
+// gap is the road's longest freeze, beside the most processor time the window's thread used between two beats
+// (its own work, which a busy machine stretches); beside them, an idle window's longest freeze over as long as
+// the road took (so that a verdict can be read on a busy machine), and the statements the road sent (the
+// server's general log, every connection) sent bare, one after the other.
 // Roads: the order list's search of every order, walked to its end, a jump back to a dropped page and a jump near
 // the end; the lines dock's every line and a search; the payments' and deliveries' keyword search over a year;
 // the batch window's 全部, 今天 and a day; the work log's keys typed into its search; the stock-out documents'
@@ -42,11 +43,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -57,23 +58,35 @@ namespace {
 constexpr int runs = 3;
 
 // The longest gap between the beats of a 5 ms timer on the window's thread while act runs and until done says
-// the road is over (at most ten minutes).
-double longestFreeze(const std::function<void()>& act, const std::function<bool()>& done)
+// the road is over (at most ten minutes), and the most processor time the thread itself used between two beats:
+// its own work, which a busy machine stretches into a longer gap.
+struct Freeze {
+    double longest = 0;
+    double work = 0;
+};
+
+Freeze longestFreeze(const std::function<void()>& act, const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(5);
-    double longest = 0;
+    Freeze freeze;
     qint64 last = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    double lastWork = 0;
+    const auto note = [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, (now - last) / 1e6 - 5.0);
+        const double work = Bench::threadCpuMs();
+        freeze.longest = qMax(freeze.longest, (now - last) / 1e6 - 5.0);
+        freeze.work = qMax(freeze.work, work - lastWork);
         last = now;
-    });
+        lastWork = work;
+    };
+    QObject::connect(&probe, &QTimer::timeout, note);
     clock.start();
     probe.start();
     last = clock.nsecsElapsed();
+    lastWork = Bench::threadCpuMs();
     act();
     QElapsedTimer limit;
     limit.start();
@@ -86,9 +99,9 @@ double longestFreeze(const std::function<void()>& act, const std::function<bool(
     const qint64 settle = clock.nsecsElapsed();
     while ((clock.nsecsElapsed() - settle) / 1e6 < 40)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    const qint64 now = clock.nsecsElapsed();
-    longest = qMax(longest, (now - last) / 1e6 - 5.0);
-    return qMax(0.0, longest);
+    note();
+    freeze.longest = qMax(0.0, freeze.longest);
+    return freeze;
 }
 
 struct Road {
@@ -97,32 +110,40 @@ struct Road {
     std::function<void()> before;
     std::function<void()> act;
     std::function<bool()> done;
+    // The list the road shows: its rows are printed, and a road that shows none fails unless it looks for none.
+    const QAbstractItemView* view = nullptr;
+    bool findsNone = false;
 };
 
 void measure(const Road& road)
 {
     road.before();
     QStringList sent = Bench::captured([&] { longestFreeze(road.act, road.done); }, true);
-    QList<double> freezes, idles, floors;
+    QList<double> freezes, works, idles, floors;
     for (int r = 0; r < runs; ++r) {
         road.before();
         QElapsedTimer took;
         took.start();
-        freezes << longestFreeze(road.act, road.done);
+        const Freeze freeze = longestFreeze(road.act, road.done);
+        freezes << freeze.longest;
+        works << freeze.work;
         // An idle window over as long as the road took: what the machine alone holds the window meanwhile.
         const qint64 span = qMax<qint64>(took.elapsed(), 200);
         QElapsedTimer idle;
-        idles << longestFreeze([&] { idle.start(); }, [&] { return idle.elapsed() > span; });
+        idles << longestFreeze([&] { idle.start(); }, [&] { return idle.elapsed() > span; }).longest;
         QElapsedTimer t;
         t.start();
         Bench::sendBare(sent);
         floors << t.nsecsElapsed() / 1e6;
     }
-    std::printf("%-52s longest freeze %7.1f ms %-16s idle window %6.1f ms %-14s statements bare %7.1f ms %-16s "
-                "statements %lld   %s\n",
-        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(idles),
-        qPrintable(Bench::spread(idles)), Bench::median(floors), qPrintable(Bench::spread(floors)),
-        static_cast<long long>(sent.size()),
+    const int rows = road.view->model()->rowCount();
+    if (rows == 0 && !road.findsNone)
+        Bench::fail(QStringLiteral("%1: the list shows no rows").arg(road.name));
+    std::printf("%-52s longest freeze %7.1f ms %-16s its own work at most %6.1f ms %-14s idle window %6.1f ms %-14s "
+                "statements bare %7.1f ms %-16s statements %lld   rows %d   %s\n",
+        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(works),
+        qPrintable(Bench::spread(works)), Bench::median(idles), qPrintable(Bench::spread(idles)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()), rows,
         Bench::median(freezes) <= qMax(16.7, 2 * Bench::median(idles)) ? "within a frame (or idle's noise)"
                                                                        : "OVER a frame");
     std::fflush(stdout);
@@ -202,7 +223,7 @@ int main(int argc, char** argv)
         QWidget idle;
         idle.show();
         QElapsedTimer t;
-        const double freeze = longestFreeze([&] { t.start(); }, [&] { return t.elapsed() > 1000; });
+        const double freeze = longestFreeze([&] { t.start(); }, [&] { return t.elapsed() > 1000; }).longest;
         std::printf("%-44s longest freeze %7.1f ms\n", "an idle window, one second", freeze);
     }
 
@@ -219,7 +240,7 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         };
         measure({ "order list: search every order", [&] { orders.doFilter(QStringLiteral("`id` = 0")); },
-            [&] { orders.doFilter(QStringLiteral(" ")); }, settled });
+            [&] { orders.doFilter(QStringLiteral(" ")); }, settled, &orders });
         // Walked to its end as a user drags the scroll bar down until the list stops growing.
         const auto walkToEnd = [&] {
             int before = -1;
@@ -232,7 +253,7 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
             }
         };
-        measure({ "order list: walked to its end", searchAll, walkToEnd, settled });
+        measure({ "order list: walked to its end", searchAll, walkToEnd, settled, &orders });
         const auto shown = [&](double share) {
             return [&, share] {
                 // Looked at as the view paints: a row whose page is still on its way reads empty.
@@ -246,8 +267,8 @@ int main(int argc, char** argv)
             searchAll();
             walkToEnd();
         };
-        measure({ "order list: jump back to the middle", atEnd,
-            [&] { bar->setValue(int(bar->maximum() * 0.5)); }, shown(0.5) });
+        measure({ "order list: jump back to the middle", atEnd, [&] { bar->setValue(int(bar->maximum() * 0.5)); },
+            shown(0.5), &orders });
         measure({ "order list: jump to the middle, then near the end",
             [&] {
                 atEnd();
@@ -256,7 +277,7 @@ int main(int argc, char** argv)
                 while (!ready())
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             },
-            [&] { bar->setValue(int(bar->maximum() * 0.9)); }, shown(0.9) });
+            [&] { bar->setValue(int(bar->maximum() * 0.9)); }, shown(0.9), &orders });
     }
 
     if (wanted(only, "lines dock")) {
@@ -265,49 +286,51 @@ int main(int argc, char** argv)
         lines.show();
         const auto settled = [&] { return !lines.isReadingRows(); };
         measure({ "lines dock: every line", [&] { lines.filterByOrders({}); },
-            [&] { lines.filterByOrderCondition(QString()); }, settled });
+            [&] { lines.filterByOrderCondition(QString()); }, settled, &lines });
         measure({ "lines dock: search a rare text", [&] { lines.filterByOrders({}); },
-            [&] { lines.doFilter(QStringLiteral("`name` LIKE '%QN202612%'")); }, settled });
+            [&] { lines.doFilter(QStringLiteral("`name` LIKE '%QN202612%'")); }, settled, &lines });
     }
 
-    const auto keywordRoad = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
-                                 const std::function<bool()>& reading,
-                                 const QString& keyword) {
-        panel->show();
-        months->setEditText(QStringLiteral("12"));
-        measure({ name,
-            [&, keywords] {
-                keywords->setText(QString());
-                panel->filter();
-                while (reading())
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            },
-            [&, keywords, keyword] {
-                keywords->setText(keyword);
-                panel->filter();
-            },
-            [reading] { return !reading(); } });
-    };
+    const auto keywordRoad
+        = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
+              const QAbstractItemView* view, const std::function<bool()>& reading, const QString& keyword) {
+              panel->show();
+              months->setEditText(QStringLiteral("12"));
+              measure({ name,
+                  [&, keywords] {
+                      keywords->setText(QString());
+                      panel->filter();
+                      while (reading())
+                          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                  },
+                  [&, keywords, keyword] {
+                      keywords->setText(keyword);
+                      panel->filter();
+                  },
+                  [reading] { return !reading(); }, view });
+          };
     if (wanted(only, "payments")) {
         StaPay pay;
-        keywordRoad(QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords,
+        keywordRoad(
+            QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords, pay.view,
             [&] { return pay.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "deliveries")) {
         StaDelivery delivery;
-        keywordRoad(QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount,
-            delivery.leKeywords, [&] { return delivery.view->isReadingRows(); },
-            QStringLiteral("张"));
+        keywordRoad(
+            QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount, delivery.leKeywords,
+            delivery.view, [&] { return delivery.view->isReadingRows(); }, QStringLiteral("张"));
     }
     if (wanted(only, "batch window")) {
         StaMake batch;
         batch.show();
         measure({ "batch window: 全部 (every step)", [&] { batch.today(); },
-            [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); }, batch.view });
         measure({ "batch window: 今天", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
-            [&] { batch.tbToday->click(); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.tbToday->click(); }, [&] { return !batch.view->isReadingRows(); }, batch.view });
         measure({ "batch window: one day", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
-            [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); } });
+            [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); },
+            batch.view });
     }
     if (wanted(only, "leftovers")) {
         InventoryLeftView left;
@@ -322,7 +345,7 @@ int main(int argc, char** argv)
                 left.search(QDate(), QDate(), QString());
                 walkToEnd(&left);
             },
-            [&] { return !reading(&left); } });
+            [&] { return !reading(&left); }, &left });
     }
     if (wanted(only, "customers")) {
         CustomerView customers;
@@ -333,7 +356,7 @@ int main(int argc, char** argv)
                 customers.searchByKeywords(QStringLiteral("none such"));
                 settle(&customers);
             },
-            [&] { customers.showAll(); }, [&] { return !reading(&customers); } });
+            [&] { customers.showAll(); }, [&] { return !reading(&customers); }, &customers });
     }
     if (wanted(only, "stock-out documents")) {
         StockOutPanel panel;
@@ -347,19 +370,20 @@ int main(int argc, char** argv)
             view->filterByDate(QDate(2026, 12, 1));
             settle(view);
         };
-        measure({ "stock-out documents: 显示全部", oneDay, [&] { showAll->click(); }, [&] { return !reading(view); } });
+        measure({ "stock-out documents: 显示全部", oneDay, [&] { showAll->click(); }, [&] { return !reading(view); },
+            view });
         measure({ "stock-out documents: 显示全部, walked to its end", oneDay,
             [&] {
                 showAll->click();
                 walkToEnd(view);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view });
         measure({ "stock-out documents: a keyword matching nothing", oneDay,
             [&] {
                 keywords->setText(QStringLiteral("无此单号"));
                 QTest::keyClick(keywords, Qt::Key_Return);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view, true });
     }
     if (wanted(only, "stock-in documents")) {
         StockInPanel panel;
@@ -375,7 +399,7 @@ int main(int argc, char** argv)
                 view->doFilter(QString());
                 walkToEnd(view);
             },
-            [&] { return !reading(view); } });
+            [&] { return !reading(view); }, view });
     }
     if (wanted(only, "work log")) {
         MakeLogDlg log;
@@ -398,7 +422,7 @@ int main(int argc, char** argv)
                         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
                 }
             },
-            [&] { return !reading(log.view); } });
+            [&] { return !reading(log.view); }, log.view });
     }
     if (wanted(only, "sales")) {
         SaleView sales;
@@ -413,7 +437,7 @@ int main(int argc, char** argv)
                 sales.filterByKeyword(QDate(2021, 12, 14), QDate(2026, 12, 14), QString());
                 walkToEnd(&sales);
             },
-            [&] { return !reading(&sales); } });
+            [&] { return !reading(&sales); }, &sales });
     }
     if (wanted(only, "fax messages")) {
         MessageView faxes;
@@ -428,7 +452,8 @@ int main(int argc, char** argv)
                 faxes.search(QStringLiteral("张"), QStringLiteral("所有"), QDateTime(QDate(2021, 12, 14), QTime()),
                     QDateTime(QDate(2026, 12, 15), QTime()));
             },
-            [&] { return !reading(&faxes); } });
+            // The data set holds no fax messages: the road times the search over an empty table.
+            [&] { return !reading(&faxes); }, &faxes, true });
     }
     if (checksums() != found)
         Bench::fail(QStringLiteral("the run changed the data set"));

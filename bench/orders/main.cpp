@@ -6,7 +6,9 @@
 // general log wrote them, sent bare. Beside the figures, theirs: the least work that gives the same six
 // figures, the sums over the list's own condition (no list of ids); the figures the dock shows are checked
 // against them. Median of several runs, with their range. Beside each case, the window's longest hold: the
-// longest time its thread was away from its event loop from the change to the figures shown. A rare keyword
+// longest time its thread was away from its event loop from the change to the figures shown, and the most
+// processor time the thread itself used in one hold (a busy machine stretches a hold, not the work in it). The
+// keywords are the database's own (see keywordsOf). A rare keyword
 // of the last weeks over sixty months (its orders at the far end of five years), and the same keyword typed
 // one character at a time with immediate results, each pause's rows beside the list's statement for it; and a
 // keyword of many orders over sixty months scrolled page after page, each page beside its statement. For
@@ -117,29 +119,71 @@ QStringList leastFigures(const QString& condition)
 
 // A case of several steps: each step's time beside its statement sent bare, and the window's longest hold.
 void printSteps(const char* name, const char* step, const QList<double>& times, const QList<double>& floors,
-    const QList<double>& ratios, int rows, const QList<double>& holds)
+    const QList<double>& ratios, int rows, const QList<double>& holds, const QList<double>& works)
 {
     std::printf("%-46s %s %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   rows %d   window "
-                "held at most %5.1f ms %s\n",
+                "held at most %5.1f ms %s, its own work at most %5.1f ms %s\n",
         name, step, Bench::median(times), qPrintable(Bench::spread(times)), Bench::median(floors),
         qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows,
-        *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+        *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)),
+        *std::max_element(works.cbegin(), works.cend()), qPrintable(Bench::spread(works)));
 }
 
-const char* const rareKeyword = "QN202612";
+// The keywords the cases search, as the database's own orders give them: the realistic data set's words, or on a
+// fresh database (orders "B" and a number, lines without content, customers in numbered roads) words its orders
+// hold, so that every case times rows.
+struct Keywords {
+    // Found in many orders' content.
+    QString many;
+    // Found in many customers' addresses.
+    QString place;
+    // An order number of the last weeks: its orders lie at the far end of five years.
+    QString rare;
+};
+
+Keywords keywordsOf()
+{
+    const auto found = [](const QString& sql, const QString& word) {
+        QSqlQuery q = Bench::exec(sql, { QStringLiteral("%") + word + QStringLiteral("%") });
+        return q.next() && q.value(0).toInt() > 0;
+    };
+    QSqlQuery newest
+        = Bench::exec(QStringLiteral("SELECT `code` FROM `order` ORDER BY `order_date` DESC, `id` DESC LIMIT 1"));
+    if (!newest.next())
+        Bench::fail(QStringLiteral("no orders to search"));
+    const QString code = newest.value(0).toString();
+    Keywords k;
+    k.rare = code.left(8);
+    k.many = found(QStringLiteral("SELECT COUNT(*) FROM `order` WHERE `order_content` LIKE ?"), QStringLiteral("推拉"))
+        ? QStringLiteral("推拉")
+        : code.left(1);
+    k.place = found(QStringLiteral("SELECT COUNT(*) FROM `customer` WHERE `address` LIKE ?"), QStringLiteral("佛山"))
+        ? QStringLiteral("佛山")
+        : QStringLiteral("路");
+    return k;
+}
+
+// The rows a case shows once it came: a case that shows none timed nothing, and fails the benchmark.
+int rowsOf(const OrderView& view, const char* name)
+{
+    const int rows = view.model()->rowCount();
+    if (rows == 0)
+        Bench::fail(QStringLiteral("%1: the list shows no rows").arg(QLatin1String(name)));
+    return rows;
+}
+
 const char* const typedCase = "rare keyword typed, sixty months, immediate results";
 
 // The rare keyword typed into the search dock one character at a time with immediate results on: each pause
 // sends the search, whose rows come while the window answers. Each pause from its search sent to its rows
 // painted, beside the list's own statement for that keyword sent bare; the window's longest hold over the
 // whole typing.
-void measureTyping(MainWindow& window, const QDate& last)
+void measureTyping(MainWindow& window, const QDate& last, const QString& keyword)
 {
     OrderView& view = *window.orderView;
     OrderFilter& dock = *view.filterPanel();
     OrderModel& model = *view.orderModel();
-    QList<double> pauses, floors, ratios, holds;
-    const QString keyword = QLatin1String(rareKeyword);
+    QList<double> pauses, floors, ratios, holds, works;
     Bench::HoldMeter hold;
     for (int i = -1; i < runs; ++i) {
         {
@@ -152,6 +196,7 @@ void measureTyping(MainWindow& window, const QDate& last)
         paintList(window);
         paintFigures(window);
         double held = 0;
+        double work = 0;
         for (int typed = 1; typed <= keyword.size(); ++typed) {
             QElapsedTimer sent;
             // Timed from the send, before the list takes it.
@@ -168,6 +213,7 @@ void measureTyping(MainWindow& window, const QDate& last)
             paintFigures(window, &hold);
             hold.stop();
             held = qMax(held, hold.longestMs());
+            work = qMax(work, hold.mostWorkMs());
             // The list's own statement for the keyword: its first page, in the list's order.
             const double f = Bench::queryMs(QStringLiteral("SELECT * FROM `order` WHERE %1 %2 LIMIT 256 OFFSET 0")
                                                 .arg(model.filter(), model.orderByClause()));
@@ -177,11 +223,13 @@ void measureTyping(MainWindow& window, const QDate& last)
                 ratios << (f > 0 ? ms / f : 0);
             }
         }
-        if (i >= 0)
+        if (i >= 0) {
             holds << held;
+            works << work;
+        }
     }
     dock.cbImmediately->setChecked(false);
-    printSteps(typedCase, "each pause's rows", pauses, floors, ratios, view.model()->rowCount(), holds);
+    printSteps(typedCase, "each pause's rows", pauses, floors, ratios, rowsOf(view, typedCase), holds, works);
 }
 
 const char* const pagesCase = "keyword over sixty months, later pages";
@@ -189,12 +237,12 @@ const char* const pagesCase = "keyword over sixty months, later pages";
 // A keyword of many orders over sixty months, the list scrolled to the end of its rows page after page: each
 // page from the view's request to its rows painted (read on the list's own thread), beside the page's statement
 // sent bare; the window's longest hold over the pages.
-void measurePages(MainWindow& window, const QDate& last)
+void measurePages(MainWindow& window, const QDate& last, const QString& keyword)
 {
     OrderView& view = *window.orderView;
     OrderFilter& dock = *view.filterPanel();
     OrderModel& model = *view.orderModel();
-    QList<double> times, floors, ratios, holds;
+    QList<double> times, floors, ratios, holds, works;
     Bench::HoldMeter hold;
     int rows = 0;
     for (int i = -1; i < runs; ++i) {
@@ -202,11 +250,12 @@ void measurePages(MainWindow& window, const QDate& last)
         dock.cbByCustomerInfo->setChecked(false);
         dock.deTo->setDate(last);
         dock.cbMouthCount->setEditText(QStringLiteral("60"));
-        dock.leKeywords->setText(QStringLiteral("推拉"));
+        dock.leKeywords->setText(keyword);
         dock.pbFilter->click();
         paintList(window);
         paintFigures(window);
         double held = 0;
+        double work = 0;
         for (int page = 0; page < 3; ++page) {
             // The rows of the last page read are taken in first, as the view does while it scrolls through them.
             XSqlTabelModel::NextPage next = XSqlTabelModel::nextPage(&model);
@@ -225,6 +274,7 @@ void measurePages(MainWindow& window, const QDate& last)
             const double ms = t.nsecsElapsed() / 1e6;
             hold.stop();
             held = qMax(held, hold.longestMs());
+            work = qMax(work, hold.mostWorkMs());
             const double f = Bench::queryMs(next.statement);
             if (i >= 0) {
                 times << ms;
@@ -233,13 +283,15 @@ void measurePages(MainWindow& window, const QDate& last)
             }
         }
         rows = model.rowCount();
-        if (i >= 0)
+        if (i >= 0) {
             holds << held;
+            works << work;
+        }
     }
     if (times.isEmpty())
         std::printf("%-46s no page after the first\n", pagesCase);
     else
-        printSteps(pagesCase, "each page's rows", times, floors, ratios, rows, holds);
+        printSteps(pagesCase, "each page's rows", times, floors, ratios, rows, holds, works);
 }
 
 struct Case {
@@ -261,7 +313,11 @@ void measureList(const char* where, const QString& only)
     QStringList customers;
     while (c.next())
         customers << c.value(0).toString();
-    std::printf("\n%s: %d orders, last order date %s\n", where, orders, qPrintable(last.toString(Qt::ISODate)));
+    const Keywords words = keywordsOf();
+    std::printf("\n%s: %d orders, last order date %s; keywords %s (many orders), %s (customers' addresses), %s "
+                "(rare)\n",
+        where, orders, qPrintable(last.toString(Qt::ISODate)), qPrintable(words.many), qPrintable(words.place),
+        qPrintable(words.rare));
 
     // A server just started reads its pages from disk: one untimed pass over what is measured.
     Bench::queryMs(QStringLiteral("SELECT * FROM `order` ORDER BY `order_date`, `id` LIMIT 256"));
@@ -288,27 +344,27 @@ void measureList(const char* where, const QString& only)
         { "customer selection (3 customers)", none, [&] { view.filterByCustomers(customers); } },
         { "keyword in twelve months", months("12"),
             [&] {
-                dock.leKeywords->setText(QStringLiteral("推拉"));
+                dock.leKeywords->setText(words.many);
                 dock.pbFilter->click();
             } },
         { "keyword with customer info, twelve months", months("12"),
             [&] {
                 dock.cbByCustomerInfo->setChecked(true);
-                dock.leKeywords->setText(QStringLiteral("佛山"));
+                dock.leKeywords->setText(words.place);
                 dock.pbFilter->click();
             } },
         { "all orders (blank search)", none, [&] { view.doFilter(QStringLiteral(" ")); } },
         // An order number of the last weeks: its orders lie at the far end of five years.
-        { "rare keyword in sixty months (QN202612)", months("60"),
+        { "rare keyword in sixty months", months("60"),
             [&] {
-                dock.leKeywords->setText(QLatin1String(rareKeyword));
+                dock.leKeywords->setText(words.rare);
                 dock.pbFilter->click();
             } },
     };
     for (const Case& k : cases) {
         if (!QLatin1String(k.name).startsWith(only))
             continue;
-        QList<double> change, floor, figures, after, least, holds;
+        QList<double> change, floor, figures, after, least, holds, works;
         // Back to one date first, so that every run is a change.
         const auto backToOneDate = [&] {
             dock.cbByCustomerInfo->setChecked(false);
@@ -361,6 +417,7 @@ void measureList(const char* where, const QString& only)
                 after << all - ms;
                 least << l;
                 holds << hold.longestMs();
+                works << hold.mostWorkMs();
             }
             if (i == runs - 1)
                 for (const QString& sql : sent)
@@ -372,10 +429,11 @@ void measureList(const char* where, const QString& only)
         const double le = Bench::median(least);
         const double af = Bench::median(after);
         std::printf("%-46s list answers %7.1f ms %s (%s 0.2 s)   floor (its statements bare) %6.1f ms %s   "
-                    "ratio %5.2f   rows %d   window held at most %5.1f ms %s\n",
+                    "ratio %5.2f   rows %d   window held at most %5.1f ms %s, its own work at most %5.1f ms %s\n",
             k.name, m, qPrintable(Bench::spread(change)), m <= 200 ? "within" : "OVER", fl,
-            qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0, view.model()->rowCount(),
-            *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+            qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0, rowsOf(view, k.name),
+            *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)),
+            *std::max_element(works.cbegin(), works.cend()), qPrintable(Bench::spread(works)));
         std::printf("%-46s figures shown %7.1f ms %s   least work for them (sums over the list's condition) %6.1f "
                     "ms %s   ratio %5.2f   figures %s: %s\n",
             "", fig, qPrintable(Bench::spread(figures)), le, qPrintable(Bench::spread(least)), le > 0 ? fig / le : 0,
@@ -394,9 +452,9 @@ void measureList(const char* where, const QString& only)
                             .arg(shown.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))));
     }
     if (QLatin1String(typedCase).startsWith(only))
-        measureTyping(window, last);
+        measureTyping(window, last, words.rare);
     if (QLatin1String(pagesCase).startsWith(only))
-        measurePages(window, last);
+        measurePages(window, last, words.many);
 }
 
 // A fresh database holding a month of a small firm's orders.

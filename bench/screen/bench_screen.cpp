@@ -176,6 +176,8 @@ int main(int argc, char** argv)
 
     QList<double> turn, bare, perStep, ping, paint;
     QList<qlonglong> turnStatements, paintStatements;
+    // The items the turn put into the view: a turn that brings none timed nothing.
+    int pageItems = 0;
     for (int i = 0; i < runs; ++i) {
         const qlonglong before = Bench::questions();
         turn << timeMs([&] {
@@ -183,6 +185,9 @@ int main(int argc, char** argv)
             turned();
         });
         turnStatements << Bench::questions() - before - 1;
+        pageItems = view.model() ? view.model()->rowCount() : 0;
+        if (pageItems == 0)
+            Bench::fail(QStringLiteral("a page turn brought no items into the view"));
         const int offset = watcher->offset();
         bare << timeMs([&] { bareTurn(steps, offset); });
         perStep << timeMs([&] { perStepTurn(steps, offset); });
@@ -204,8 +209,10 @@ int main(int argc, char** argv)
     for (qlonglong n : paintStatements)
         maxPaint = qMax(maxPaint, n);
     std::printf("median of %d runs, ms:\n", runs);
-    std::printf("  page turn (count, page of 18, nine steps of each, into the view): %8.2f   on the window's connection: %lld\n",
-        Bench::median(turn), maxTurn);
+    std::printf(
+        "  page turn (count, page of 18, nine steps of each, into the view): %8.2f   on the window's connection: "
+        "%lld   items on the last page %d\n",
+        Bench::median(turn), maxTurn, pageItems);
     std::printf("  floor: the same statements sent bare and read to their end:        %8.2f\n", Bench::median(bare));
     std::printf("  floor: four round trips (SELECT 1):                                %8.2f\n", Bench::median(ping));
     std::printf("  for scale: count, page and one look-up per step of every item:     %8.2f   statements: %d\n",

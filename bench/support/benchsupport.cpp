@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -512,19 +513,37 @@ HoldMeter::HoldMeter()
     QObject::connect(&timer, &QTimer::timeout, [this] { beat(); });
 }
 
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void HoldMeter::start()
 {
     longest = 0;
+    mostWork = 0;
     clock.start();
+    workFrom = threadCpuMs();
     timer.start();
+}
+
+void HoldMeter::noteWork()
+{
+    const double now = threadCpuMs();
+    mostWork = qMax(mostWork, now - workFrom);
+    workFrom = now;
 }
 
 void HoldMeter::held(const std::function<void()>& work)
 {
     QElapsedTimer t;
     t.start();
+    workFrom = threadCpuMs();
     work();
     longest = qMax(longest, t.nsecsElapsed() / 1e6);
+    noteWork();
     clock.start();
 }
 
@@ -533,6 +552,7 @@ void HoldMeter::beat()
     if (!clock.isValid())
         return;
     longest = qMax(longest, clock.nsecsElapsed() / 1e6);
+    noteWork();
     clock.start();
 }
 

@@ -132,9 +132,13 @@ QString shownFigure(const QString& text, const QString& what);
 // painted it (paintedAfter). False when no paint came within a minute.
 bool shownAfter(QAbstractItemView* view, const std::function<void()>& cause, const QString& what);
 
+// The processor time the calling thread has used so far, in milliseconds: the thread's own work in a hold,
+// which a busy machine stretches in wall time only.
+double threadCpuMs();
+
 // The longest time the window's thread was held, away from its event loop, while it was watched: a timer
 // beating every millisecond notes the longest gap between its beats, and work run from outside the loop
-// (held) counts whole.
+// (held) counts whole. Beside it, the most processor time the thread itself used in one hold.
 class HoldMeter {
 public:
     HoldMeter();
@@ -149,11 +153,16 @@ public:
     void beat();
     void stop();
     double longestMs() const { return longest; }
+    double mostWorkMs() const { return mostWork; }
 
 private:
+    void noteWork();
+
     QTimer timer;
     QElapsedTimer clock;
     double longest = 0;
+    double mostWork = 0;
+    double workFrom = 0;
 };
 
 // Runs the event loop until the signal of the object comes (at most ten minutes; then the benchmark fails
