@@ -1,9 +1,11 @@
 #include "paydlg.h"
 
+#include "listpages.h"
 #include "money.h"
 #include "moneytext.h"
 #include "ordermodel.h"
 #include "orderview.h"
+#include "paymodel.h"
 #include "privilegecheck.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -22,6 +24,9 @@ PayDlg::PayDlg(QWidget* parent)
     connect(view, &PayView::payChanged, this, &PayDlg::refresh);
     pbClose->hide();
     Money::acceptNumbersOnly(leMoneyCutInput);
+    // The payments and the money of an order chosen come from the list's own thread: a table another session
+    // holds never holds the window.
+    view->payModel()->setReadInPages(true);
 }
 
 PayDlg::~PayDlg() = default;
@@ -56,11 +61,33 @@ void PayDlg::populate(int orderId)
 void PayDlg::showMoney()
 {
     const int orderId = m_orderId;
-    QVariantList money;
-    const bool found = orderId > 0
-        && RecordSql::loadRow(
-            QStringLiteral("SELECT `money_sum`, `money_cut`, `money_get` FROM `order` WHERE `id` = ?"), { orderId },
-            &money);
+    const quint64 number = ++moneyAsked;
+    if (orderId <= 0) {
+        showMoney(false, {});
+        return;
+    }
+    // The order id is a number.
+    ListPages::forModel(view->payModel())
+        ->readAside(
+            QStringLiteral("SELECT `money_sum`, `money_cut`, `money_get` FROM `order` WHERE `id` = %1").arg(orderId),
+            [this, number](const XSqlTabelModel::FirstPage& page) {
+                if (number != moneyAsked)
+                    return;
+                if (!page.ok) {
+                    // Money that could not be read is not shown, never an earlier order's or 0.
+                    qWarning("money of the order not read: %s", qPrintable(page.error.text()));
+                    for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
+                        total->clear();
+                    lStatus->clear();
+                    setWindowTitle(tr("客户付款"));
+                    return;
+                }
+                showMoney(page.rows == 1, QVariantList(page.values.begin(), page.values.begin() + page.rows * 3));
+            });
+}
+
+void PayDlg::showMoney(bool found, const QVariantList& money)
+{
     const double sum = found ? money.at(0).toDouble() : 0;
     const double cut = found ? money.at(1).toDouble() : 0;
     const double get = found ? money.at(2).toDouble() : 0;

@@ -3,6 +3,7 @@
 #include "ui_paydlg.h"
 
 #include <QDialog>
+#include <QVariantList>
 
 class OrderView;
 
@@ -28,7 +29,11 @@ private slots:
     void refresh();
 
 private:
-    // The order's money, status and title, as stored now.
+    // The order's money, status and title, as stored now, read on the payment list's own thread.
     void showMoney();
+    // Shows the order's money as read (found: its sum, discount and received money).
+    void showMoney(bool found, const QVariantList& money);
     int m_orderId = -1;
+    // The money asked for last: an earlier order's is dropped.
+    quint64 moneyAsked = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "recordsql.h"
 
+#include "listpages.h"
 #include "moneydelegate.h"
 #include "payform.h"
 #include "paymodel.h"
@@ -9,7 +10,6 @@
 #include "retryingtransaction.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
-#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -55,7 +55,8 @@ PayModel* PayView::payModel() const
 void PayView::filterByOrder(int orderId)
 {
     m_orderId = orderId;
-    XSqlTabelModel::refilter(m_model, QStringLiteral("order_id = %1").arg(orderId));
+    // On the list's own thread when the list is read in pages.
+    ListPages::filterElsewhere(m_model, QStringLiteral("order_id = %1").arg(orderId));
 }
 
 void PayView::add()

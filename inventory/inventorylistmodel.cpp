@@ -1,5 +1,7 @@
 #include "inventorylistmodel.h"
 
+#include "listpages.h"
+
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStringList>
@@ -28,4 +30,15 @@ QString InventoryListModel::selectStatement() const
     if (!order.isEmpty())
         sql += QLatin1Char(' ') + order;
     return sql;
+}
+
+bool InventoryListModel::select()
+{
+    return inPages ? ListPages::select(this, selectStatement()) : InventoryModel::select();
+}
+
+void InventoryListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        InventoryModel::fetchMore(parent);
 }

@@ -2,6 +2,7 @@
 
 #include "cutmeasure.h"
 #include "inventorycheckmodel.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
@@ -175,7 +176,7 @@ void InventoryModel::search(const QString& keyword)
 {
     static const QStringList columns { "name", "spec", "color", "note", "manufacturer", "code", "position_code",
         "warehouse", "category", "barcode" };
-    XSqlTabelModel::refilter(this, keyword.isEmpty() ? QString() : SqlFilter::contains(columns, keyword));
+    ListPages::filterElsewhere(this, keyword.isEmpty() ? QString() : SqlFilter::contains(columns, keyword));
 }
 
 void InventoryModel::search(const QString& warehouse, const QString& keyword)

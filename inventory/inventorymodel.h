@@ -34,6 +34,7 @@ public:
     void updateMoney();
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Items whose texts contain the keyword; a list read in pages reads them on its own thread.
     void search(const QString& keyword);
     void search(const QString& warehouse, const QString& keyword);
 

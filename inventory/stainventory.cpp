@@ -1,6 +1,7 @@
 #include "stainventory.h"
 
 #include "inventorylistmodel.h"
+#include "listpages.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
 #include "recordsql.h"
@@ -14,14 +15,15 @@
 #include <QSplitter>
 
 namespace {
-// The sum of the column over the rows the model lists, asked of the server: a list reads its rows as
-// the user scrolls, so its own rows are not all there is.
-double sumOf(const QSqlTableModel* model, const char* column)
+// The statement of the sums of the columns over the rows the model lists: a list reads its rows as the user
+// scrolls, so its own rows are not all there is.
+QString sumsStatement(const QSqlTableModel* model, const QList<const char*>& columns)
 {
+    QStringList sums;
+    for (const char* column : columns)
+        sums << QStringLiteral("ROUND(COALESCE(SUM(`%1`), 0), 6)").arg(QLatin1String(column));
     const QString where = model->filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + model->filter();
-    return RecordSql::value(QStringLiteral("SELECT ROUND(COALESCE(SUM(`%1`), 0), 6) FROM `%2`%3")
-                                .arg(QLatin1String(column), model->tableName(), where))
-        .toDouble();
+    return QStringLiteral("SELECT %1 FROM `%2`%3").arg(sums.join(QStringLiteral(", ")), model->tableName(), where);
 }
 
 void hideColumns(QTableView* view, const QSqlTableModel* model, const QStringList& columns)
@@ -48,8 +50,13 @@ StaInventory::StaInventory(QWidget* parent)
     stockOutItemModel = new StockOutItemModel(static_cast<QObject*>(this));
     stockInModel = new StockInModel(static_cast<QObject*>(this));
     stockOutModel = new StockOutModel(static_cast<QObject*>(this));
+    // Every list and total of the window is read on the list's own thread: a period of documents or a table
+    // another session holds never holds the window.
+    inventoryModel->setReadInPages(true);
     stockInModel->setReadInPages(true);
     stockOutModel->setReadInPages(true);
+    stockInItemModel->setReadInPages(true);
+    stockOutItemModel->setReadInPages(true);
     for (QTableView* table : { view, viewExt }) {
         MoneyDelegate::install(table);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -128,21 +135,44 @@ void StaInventory::showStatistic()
 {
     if (!basicModel)
         return;
-    lMoney->setText(tr("%1元").arg(StockText::money(sumOf(basicModel, "money"))));
+    const quint64 number = ++basicSumAsked;
+    readSums(basicModel, { "money" }, [this, number](const QVariantList& sums) {
+        if (number == basicSumAsked)
+            lMoney->setText(sums.isEmpty() ? QString() : tr("%1元").arg(StockText::money(sums.at(0).toDouble())));
+    });
 }
 
 void StaInventory::showStatisticExt()
 {
     if (!detailModel)
         return;
-    // A detail list not read yet lists nothing, so it has no totals.
-    if (!detailModel->query().isActive()) {
+    const quint64 number = ++detailSumAsked;
+    // A detail list not searched yet lists nothing, so it has no totals.
+    if (detailModel->filter().isEmpty()) {
         leMoneyExt->clear();
         leQuantityExt->clear();
         return;
     }
-    leMoneyExt->setText(StockText::money(sumOf(detailModel, "money")));
-    leQuantityExt->setText(StockText::number(sumOf(detailModel, "quantity")));
+    readSums(detailModel, { "money", "quantity" }, [this, number](const QVariantList& sums) {
+        if (number != detailSumAsked)
+            return;
+        leMoneyExt->setText(sums.isEmpty() ? QString() : StockText::money(sums.at(0).toDouble()));
+        leQuantityExt->setText(sums.isEmpty() ? QString() : StockText::number(sums.at(1).toDouble()));
+    });
+}
+
+void StaInventory::readSums(
+    QSqlTableModel* model, const QList<const char*>& columns, const std::function<void(const QVariantList&)>& show)
+{
+    // Read after the list's rows on the list's own thread: sums beside a list that could not be read are not
+    // shown either.
+    ListPages::forModel(model)->readAside(
+        sumsStatement(model, columns), [model, columns, show](const XSqlTabelModel::FirstPage& page) {
+            QVariantList sums;
+            if (page.ok && page.rows > 0 && page.fields.count() == columns.size() && model->query().isActive())
+                sums = QVariantList(page.values.begin(), page.values.begin() + columns.size());
+            show(sums);
+        });
 }
 
 void StaInventory::showDetail()

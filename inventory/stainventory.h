@@ -3,8 +3,11 @@
 #include "ui_stainventory.h"
 
 #include <QDockWidget>
+#include <QVariantList>
 
-class InventoryModel;
+#include <functional>
+
+class InventoryListModel;
 class QSqlTableModel;
 class StockInItemModel;
 class StockInModel;
@@ -35,12 +38,20 @@ private slots:
     void searchInDetail();
 
 private:
+    // Reads the sums of the columns over the model's list on the list's own thread and hands them to show, in
+    // the columns' order; none when they, or the list's rows before them, could not be read.
+    static void readSums(
+        QSqlTableModel* model, const QList<const char*>& columns, const std::function<void(const QVariantList&)>& show);
+
     int mode = CurrentStock;
-    InventoryModel* inventoryModel;
+    InventoryListModel* inventoryModel;
     StockInModel* stockInModel;
     StockOutModel* stockOutModel;
     StockOutItemModel* stockOutItemModel;
     StockInItemModel* stockInItemModel;
     QSqlTableModel* basicModel = nullptr;
     QSqlTableModel* detailModel = nullptr;
+    // The sums asked for last: sums of a list shown before are dropped.
+    quint64 basicSumAsked = 0;
+    quint64 detailSumAsked = 0;
 };

@@ -104,7 +104,7 @@ void StockInModel::search(const QString& keyword, const QDate& first, const QDat
     if (!keyword.isEmpty())
         filter = QLatin1Char('(') + SqlFilter::contains({ "code", "handler", "note" }, keyword)
             + QStringLiteral(") AND (") + filter + QLatin1Char(')');
-    XSqlTabelModel::refilter(this, filter);
+    ListPages::filterElsewhere(this, filter);
 }
 
 double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate& until, int afterLine, int upToLine)

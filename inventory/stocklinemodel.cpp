@@ -1,11 +1,11 @@
 #include "stocklinemodel.h"
 
 #include "inventorymodel.h"
+#include "listpages.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "stockmove.h"
 #include "transactionguard.h"
-#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -161,7 +161,7 @@ QList<int> StockLineModel::idsByDocument(const Tables& tables, int documentId)
 
 void StockLineModel::filterByDocument(int documentId)
 {
-    XSqlTabelModel::refilter(
+    ListPages::filterElsewhere(
         this, QStringLiteral("`%1` = %2").arg(m_tables.documentColumn, QString::number(documentId)));
 }
 
@@ -175,5 +175,16 @@ void StockLineModel::search(const QString& keyword, const QDate& first, const QD
     if (!keyword.isEmpty())
         filter = QLatin1Char('(') + SqlFilter::contains({ "name", "spec", "color" }, keyword) + QStringLiteral(") AND ")
             + filter;
-    XSqlTabelModel::refilter(this, filter);
+    ListPages::filterElsewhere(this, filter);
+}
+
+bool StockLineModel::select()
+{
+    return inPages ? ListPages::select(this, selectStatement()) : QSqlTableModel::select();
+}
+
+void StockLineModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
 }

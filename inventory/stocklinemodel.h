@@ -37,8 +37,14 @@ public:
     // The item's stock found by name, spec and colour, less or more the line's quantity.
     void takeOutByName();
     void putInByName();
-    // Lines whose name, spec or colour contains the keyword, on documents dated from first to last.
+    // Lines whose name, spec or colour contains the keyword, on documents dated from first to last; a list read
+    // in pages reads them on its own thread.
     void search(const QString& keyword, const QDate& first, const QDate& last);
+    // A list that is only read (the statistics' lines of a document or of a search over months) reads its rows
+    // through its list pages (ListPages): a filter's first page, and the later pages, on the list's own thread.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     // After a failed save: what failed in a sentence for the user; the stock item the line takes from
     // or puts into was deleted meanwhile, or the leftover piece it takes is gone, is said as such.
     QString failureText() const;
@@ -66,7 +72,7 @@ protected:
     // The record of one line, not loaded: a kind loads it once its own columns are described.
     explicit StockLineModel(const Tables& tables);
 
-    // The lines of one document, shown and by id.
+    // The lines of one document, shown (on the list's own thread when read in pages) and by id.
     void filterByDocument(int documentId);
     static QList<int> idsByDocument(const Tables& tables, int documentId);
     static bool removeLine(const Tables& tables, int id);
@@ -101,4 +107,5 @@ protected:
 private:
     Tables m_tables;
     QString m_refusal;
+    bool inPages = false;
 };

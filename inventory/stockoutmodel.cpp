@@ -133,7 +133,7 @@ void StockOutModel::search(const QString& keyword, const QDate& first, const QDa
         filter = QLatin1Char('(')
             + SqlFilter::contains({ "code", "handler", "note", "out_type", "order_code", "product" }, keyword)
             + QStringLiteral(") AND (") + filter + QLatin1Char(')');
-    XSqlTabelModel::refilter(this, filter);
+    ListPages::filterElsewhere(this, filter);
 }
 
 double StockOutModel::stockOutSum(int inventoryId, const QDate& from, const QDate& until, int afterLine, int upToLine)

@@ -39,6 +39,8 @@ public:
     static QString newCode(const QDate& date);
     // Gives the record the next code of the day, reserved so that no other document gets it.
     bool takeNewCode(const QDate& date);
+    // The documents of the period whose texts contain the keyword; a list read in pages reads them on its own
+    // thread.
     void search(const QString& keyword, const QDate& first, const QDate& last);
     // A list only looked at reads its rows a page at a time as it is scrolled: years of documents are
     // hundreds of thousands of rows. Such a list is in the order of the date, then of entry.

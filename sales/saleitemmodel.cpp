@@ -1,5 +1,6 @@
 #include "saleitemmodel.h"
 
+#include "listpages.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "salestockout.h"
@@ -7,7 +8,6 @@
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 #include "workstationsession.h"
-#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -42,8 +42,18 @@ SaleItemModel::SaleItemModel(int lineId)
 
 void SaleItemModel::filterBySaleId(int saleId)
 {
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    XSqlTabelModel::refilter(this, QStringLiteral("`sale_id` = %1").arg(saleId));
+    ListPages::filterElsewhere(this, QStringLiteral("`sale_id` = %1").arg(saleId));
+}
+
+bool SaleItemModel::select()
+{
+    return inPages ? ListPages::select(this, selectStatement()) : QSqlTableModel::select();
+}
+
+void SaleItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
 }
 
 void SaleItemModel::load(int lineId)

@@ -24,8 +24,13 @@ public:
     explicit SaleItemModel(QObject* parent);
     explicit SaleItemModel(int id);
 
-    // List model: the lines of that sale.
+    // List model: the lines of that sale, read on the list's own thread when read in pages.
     void filterBySaleId(int saleId);
+    // A list that is only read (the sales window's lines of the sale chosen) reads its rows through its list
+    // pages (ListPages): the lines of a sale chosen, and its later pages, on the list's own thread.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     // Reads the row into the fields; a missing row leaves them as they are, with the id kept.
     void load(int id);
     // INSERT of a new line, else UPDATE of the fields changed since the load; false when the row was
@@ -71,4 +76,7 @@ protected:
             "stock_out_flag", stock_out_flag)("inventory_id", inventory_id);
     }
     int& recordId() override { return id; }
+
+private:
+    bool inPages = false;
 };

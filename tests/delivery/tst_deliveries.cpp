@@ -420,6 +420,7 @@ private slots:
         QCOMPARE(shownText(deliveries.view, 0, DeliveryModel::ColCost), shown);
         PayDlg dialog;
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(dialog.view->model()->rowCount(), 1);
         QCOMPARE(shownText(dialog.view, 0, PayModel::ColPayMoney), shown);
     }

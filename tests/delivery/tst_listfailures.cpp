@@ -5,6 +5,7 @@
 #include "orderview.h"
 #include "paymodel.h"
 #include "stadelivery.h"
+#include "stainventory.h"
 #include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
@@ -17,7 +18,9 @@
 #include "stepitemview.h"
 #include "xsqltabelmodel.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -339,6 +342,7 @@ private slots:
         QTest::newRow("payments") << "pay";
         QTest::newRow("deliveries") << "delivery";
         QTest::newRow("batch window") << "steps";
+        QTest::newRow("stock statistics") << "stock_in";
     }
     void noTotalsBesideAListThatFailed()
     {
@@ -349,6 +353,7 @@ private slots:
         QList<QWidget*> totals;
         std::unique_ptr<StaMake> batch;
         std::unique_ptr<RecordList> records;
+        std::unique_ptr<StaInventory> stock;
         const QAbstractItemModel* rows = nullptr;
         std::function<void()> search;
         if (list == "steps") {
@@ -360,6 +365,16 @@ private slots:
                 = { batch->lMoneySum, batch->lQuantitySum, batch->searchPanel->lMoney, batch->searchPanel->lQuantity };
             rows = batch->view->model();
             search = [&batch] { batch->searchPanel->tbShowAll->click(); };
+        } else if (list == "stock_in") {
+            exec("DELETE FROM `stock_in`");
+            exec("INSERT INTO `stock_in` (`code`, `handler`, `money`, `in_date`) SELECT CONCAT('RK', `seq`), '王', 10, "
+                 "CURDATE() FROM `seq_1_to_3`");
+            stock = std::make_unique<StaInventory>();
+            stock->rbStockIn->click();
+            QTRY_COMPARE_WITH_TIMEOUT(stock->lMoney->text(), QString("30.00元"), 60000);
+            totals = { stock->lMoney };
+            rows = stock->basicTable();
+            search = [&stock] { stock->leKeywords->setText("RK"); };
         } else {
             threeRecords(list);
             records = std::make_unique<RecordList>(list);

@@ -1,5 +1,11 @@
 #include "deliverytest.h"
 #include "deliveryview.h"
+#include "excelhelper.h"
+#include "listpages.h"
+#include "orderitemmodel.h"
+#include "orderitemview.h"
+#include "ordermodel.h"
+#include "orderview.h"
 #include "payview.h"
 #include "stadelivery.h"
 #include "stamake.h"
@@ -8,12 +14,6 @@
 #include "statementlog.h"
 #include "stepitemview.h"
 #include "usermodel.h"
-#include "excelhelper.h"
-#include "listpages.h"
-#include "orderitemmodel.h"
-#include "orderitemview.h"
-#include "ordermodel.h"
-#include "orderview.h"
 #include "xsqltabelmodel.h"
 #include "xtableview.h"
 
@@ -22,8 +22,8 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,7 +52,9 @@ class TestListPages : public QObject {
         }
         ~Other()
         {
-            { QSqlQuery(db).exec("UNLOCK TABLES"); }
+            {
+                QSqlQuery(db).exec("UNLOCK TABLES");
+            }
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
@@ -91,7 +93,7 @@ class TestListPages : public QObject {
     {
         exec(QString("INSERT INTO `order` (`code`, `customer`, `order_date`) SELECT CONCAT('N', LPAD(`seq`, 5, "
                      "'0')), '张三', '2024-03-01' FROM `seq_1_to_%1`")
-                .arg(count));
+                 .arg(count));
         insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('L1', '李四', '2024-03-05')");
         QList<int> ids;
         QSqlQuery q("SELECT `id` FROM `order` WHERE `customer` = '张三' ORDER BY `order_date`, `id`");
@@ -126,7 +128,6 @@ class TestListPages : public QObject {
                     qPrintable(table + ": a fetch brought nothing and the list still says it has more"));
             }
         }
-
     }
 
 private slots:
@@ -157,8 +158,8 @@ private slots:
             orderId = manyLines(300);
         else
             QCOMPARE(manyOrders(300).size(), 300);
-        const QString search = lines ? QString("`order_id` = %1 AND `name` LIKE 'line %'").arg(orderId)
-                                     : QString("`customer` = '张三'");
+        const QString search
+            = lines ? QString("`order_id` = %1 AND `name` LIKE 'line %'").arg(orderId) : QString("`customer` = '张三'");
 
         OrderItemView lineView;
         OrderView orderView;
@@ -206,8 +207,8 @@ private slots:
         QCOMPARE(model->rowCount(), 256);
         QTemporaryDir dir;
         int rows = 0;
-        QVERIFY(ExcelHelper::exportView(lines ? static_cast<QTableView*>(&lineView) : &orderView,
-            dir.filePath("list.xls"), true));
+        QVERIFY(ExcelHelper::exportView(
+            lines ? static_cast<QTableView*>(&lineView) : &orderView, dir.filePath("list.xls"), true));
         QVERIFY(ExcelHelper::readRows(dir.filePath("list.xls"), true, [&](const QStringList&) {
             ++rows;
             return true;
@@ -307,7 +308,8 @@ private slots:
         log.stop();
         const QStringList sent = log.statements();
         for (const QString& sql : sent)
-            QVERIFY2(!sql.contains("step_item") || sql.contains("MIN("), qPrintable("read on the window's thread: " + sql));
+            QVERIFY2(
+                !sql.contains("step_item") || sql.contains("MIN("), qPrintable("read on the window's thread: " + sql));
         QTRY_COMPARE_WITH_TIMEOUT(window.view->model()->rowCount(), 256, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(window.lMoneySum->text(), QString("600.00"), 60000);
     }
@@ -364,16 +366,16 @@ private slots:
             { "inventory/colormodel.h:ColorModel", "the colours: a lookup list kept by hand" },
             { "inventory/warehousemodel.h:WarehouseModel", "the warehouses: a few rows" },
             { "inventory/inventorymodel.h:InventoryModel", "one stock item as a record" },
-            { "inventory/inventorylistmodel.h:InventoryListModel", "the stock items: 5,000 rows of a bounded catalogue" },
+            { "inventory/inventorylistmodel.h:InventoryListModel", pages },
             { "inventory/inventorycheckmodel.h:InventoryCheckModel", "the lines of one stock check" },
-            { "inventory/stocklinemodel.h:StockLineModel", "the lines of one stock document" },
+            { "inventory/stocklinemodel.h:StockLineModel", pages },
             { "inventory/stockinitemmodel.h:StockInItemModel", "the lines of one stock-in document" },
             { "inventory/stockoutitemmodel.h:StockOutItemModel", "the lines of one stock-out document" },
             { "print/reportmodel.h:ReportModel", "the print templates: a few rows" },
             { "print/printtimesmodel.h:PrintTimesModel", "the print counts of one order" },
             { "process/stepdefinemodel.h:StepDefineModel", "the kinds of production steps: a lookup list" },
             { "process/workermodel.h:WorkerModel", "the workers: a few rows" },
-            { "sales/saleitemmodel.h:SaleItemModel", "the lines of one sale" },
+            { "sales/saleitemmodel.h:SaleItemModel", pages },
             { "screen/screenorderitemmodel.h:OrderItemModel", "the lines of one order on the workshop screen" },
             { "screen/screenordermodel.h:OrderModel", "one order as a record on the workshop screen" },
             { "screen/screenstepdefinemodel.h:StepDefineModel", "the kinds of production steps: a lookup list" },
@@ -384,7 +386,8 @@ private slots:
             { "wizards/quickdescmodel.h:QuickDescModel", "a list of the design wizard kept by hand" },
             { "orders/extcostdlg.cpp:new XSqlTabelModel", "the additional costs of one order line" },
             { "screen/billview.cpp:new QSqlTableModel", "one order's bill on the workshop screen" },
-            { "screen/datawindow.cpp:new QSqlTableModel", "the workshop screen's data window over one table of settings" },
+            { "screen/datawindow.cpp:new QSqlTableModel",
+                "the workshop screen's data window over one table of settings" },
             { "print/orderprintroad.cpp:new QStandardItemModel", "rows of one print, filled in memory" },
             { "kit/veleditor.cpp:new QStringListModel", "the template editor's completion words, in memory" },
         };
@@ -444,12 +447,14 @@ private slots:
         QVERIFY2(unclassified.isEmpty(),
             qPrintable("list models neither reading through the list pages nor saying why they need none: "
                 + unclassified.join(", ")));
-        QVERIFY2(notThroughPages.isEmpty(), qPrintable("said to page, but not through ListPages: " + notThroughPages.join(", ")));
+        QVERIFY2(notThroughPages.isEmpty(),
+            qPrintable("said to page, but not through ListPages: " + notThroughPages.join(", ")));
         // The one road: nothing but the list pages selects a list in pages.
         for (const auto& [path, text] : sources) {
             if (path.startsWith("kit/listpages.") || path.startsWith("kit/xsqltabelmodel."))
                 continue;
-            QVERIFY2(!text.contains("XSqlTabelModel::selectInPages("), qPrintable(path + " selects pages past ListPages"));
+            QVERIFY2(
+                !text.contains("XSqlTabelModel::selectInPages("), qPrintable(path + " selects pages past ListPages"));
         }
     }
 
@@ -531,8 +536,7 @@ private slots:
             QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
             const int row = view->indexAt(QPoint(2, 2)).row();
             QVERIFY2(row >= target - 1 && row <= target + 1, qPrintable(QString::number(row)));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                TestSupport::shownText(view, model->index(row, column)), expected(row), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::shownText(view, model->index(row, column)), expected(row), 60000);
         }
     }
 
@@ -557,8 +561,9 @@ private slots:
         QVERIFY(model);
         QVERIFY(ListPages::of(model));
         QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > 0, 60000);
-        walkAndJumpBack(window.view, count, [](int row) { return QString("step %1").arg(row + 1); },
-            model->fieldIndex("name"), [&] { return ListPages::of(model)->isReadingRows(); });
+        walkAndJumpBack(
+            window.view, count, [](int row) { return QString("step %1").arg(row + 1); }, model->fieldIndex("name"),
+            [&] { return ListPages::of(model)->isReadingRows(); });
     }
 
     // Whatever view shows a list read in pages, and whatever lies between them, paints it only: a new view of a
@@ -599,8 +604,9 @@ private slots:
         view->resize(600, 400);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        walkAndJumpBack(view.get(), count, [](int row) { return QString("N%1").arg(row + 1, 5, 10, QLatin1Char('0')); },
-            column, [&] { return model.isReadingRows(); });
+        walkAndJumpBack(
+            view.get(), count, [](int row) { return QString("N%1").arg(row + 1, 5, 10, QLatin1Char('0')); }, column,
+            [&] { return model.isReadingRows(); });
     }
 
     // The one road: a view paints a list only because every item view does (ListPages watches them all); no view

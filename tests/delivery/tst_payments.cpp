@@ -587,12 +587,14 @@ private slots:
         OrderModel::reCalculateMoney(order);
         PayDlg dialog;
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(dialog.leMoneySum->text(), QString("1234567.89"));
         QCOMPARE(dialog.lStatus->text(), status);
         QCOMPARE(dialog.windowTitle(), "客户付款  --" + status);
         QCOMPARE(dialog.view->model()->rowCount(), 1);
         // The next order gets its own status, not the last one's.
         dialog.populate(other);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(dialog.leMoneyLeft->text(), QString("10.00"));
         QCOMPARE(dialog.lStatus->text(), QString("未付清"));
         QCOMPARE(dialog.view->model()->rowCount(), 0);
@@ -605,12 +607,15 @@ private slots:
         OrderModel::reCalculateMoney(order);
         PayDlg dialog;
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(dialog.lStatus->text(), QString("未付清"));
         dialog.leMoneyCutInput->setText("20");
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(money(order, "money_cut"), 20.0);
         dialog.leMoneyCutInput->setText("50");
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(money(order, "money_cut"), 50.0);
         QCOMPARE(money(order, "pay_status"), 1.0);
         QVERIFY(dialog.leMoneyCutInput->text().isEmpty());
@@ -621,11 +626,13 @@ private slots:
         dialog.leMoneyCutInput->setText("abc");
         DialogAnswer::press("确定");
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(DialogAnswer::lastText(), QString("“输入优惠金额”只能是最多2位小数的数:abc"));
         QCOMPARE(money(order, "money_cut"), 50.0);
         QVERIFY(!dialog.leMoneyCutInput->styleSheet().isEmpty());
         dialog.leMoneyCutInput->clear();
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(money(order, "money_cut"), 0.0);
     }
 
@@ -634,12 +641,14 @@ private slots:
         const int order = addOrder("A", 1000);
         PayDlg dialog;
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         DialogAnswer::handleNext<PayForm>([](PayForm* form) {
             form->lePayMoney->setText("400");
             QTest::mouseClick(form->pbOk, Qt::LeftButton);
         });
         QTest::mouseClick(dialog.pbAdd, Qt::LeftButton);
         QVERIFY(DialogAnswer::settled());
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(money(order, "money_get"), 400.0);
         QCOMPARE(dialog.leMoneyGet->text(), QString("400.00"));
         QCOMPARE(dialog.view->model()->rowCount(), 1);
@@ -673,6 +682,7 @@ private slots:
         }
         PayDlg dialog;
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         dialog.view->selectRow(0);
         dialog.view->selectionModel()->select(
             dialog.view->model()->index(1, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -681,12 +691,14 @@ private slots:
         loginAs("clerk");
         DialogAnswer::press("确定");
         QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(DialogAnswer::lastText(), QString("您没有删除付款记录的权限"));
         QCOMPARE(payCount(order), 3);
 
         loginAs(UserModel::superUserName());
         DialogAnswer::press("是(Y)");
         QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(DialogAnswer::lastText(), QString("您确定要删除2行吗"));
         QCOMPARE(payCount(order), 1);
         QCOMPARE(money(order, "money_get"), 300.0);
@@ -696,6 +708,7 @@ private slots:
         dialog.view->clearSelection();
         DialogAnswer::press("确定");
         QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QCOMPARE(DialogAnswer::lastText(), QString("请现在要删除的行"));
     }
 
@@ -713,8 +726,10 @@ private slots:
         auto* dialog = orders.findChild<PayDlg*>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
+        QVERIFY(TestSupport::waitForList(dialog->view->model()));
         QCOMPARE(dialog->orderId(), a);
         orders.setCurrentIndex(orders.model()->index(1, 1));
+        QVERIFY(TestSupport::waitForList(dialog->view->model()));
         QCOMPARE(dialog->orderId(), b);
         QCOMPARE(dialog->leMoneySum->text(), QString("200.00"));
         orders.actionPay->trigger();
@@ -738,6 +753,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         PayView* view = dialog.view;
         QCOMPARE(view->model()->rowCount(), 1);
         for (const char* field : { "money_sum", "money_get", "pay_money", "money_left" }) {
@@ -766,6 +782,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.populate(order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         PayView* view = dialog.view;
         QCOMPARE(view->model()->rowCount(), 200);
         const int column = view->tableModel()->fieldIndex(QStringLiteral("note"));

@@ -58,6 +58,8 @@ QMap<QString, Road> roads()
     r["付款: 优惠"] = { makeOrder, "order", [](int id, const std::function<void()>& strike) {
                            PayDlg dialog;
                            dialog.populate(id);
+                           if (!TestSupport::waitForList(dialog.view->model()))
+                               return QStringLiteral("<the payments never came>");
                            dialog.leMoneyCutInput->setText("20");
                            strike();
                            return shownBy([&] { dialog.pbMoneyCut->click(); });
@@ -94,6 +96,7 @@ private slots:
         QCOMPARE(money(left), 100.0);
         PayDlg dialog;
         dialog.populate(left);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QSqlTableModel* model = dialog.view->tableModel();
         QCOMPARE(model->rowCount(), 1);
         LockHolder other;

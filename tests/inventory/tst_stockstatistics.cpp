@@ -5,8 +5,8 @@
 #include "inventoryview.h"
 #include "inventorywindow.h"
 #include "stainventory.h"
-#include "xsqltabelmodel.h"
 #include "usermodel.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,6 +41,13 @@ void line(
                        "(?, 0, ?, '60', '白', ?, ?)")
             .arg(QLatin1String(table), QLatin1String(documentColumn)),
         { documentId, name, quantity, money });
+}
+
+// Whether the dock's lists and their totals, which come from the lists' own threads, are in.
+bool read(const StaInventory& dock)
+{
+    return TestSupport::waitForList(dock.basicTable())
+        && (!dock.detailTable() || TestSupport::waitForList(dock.detailTable()));
 }
 
 QStringList column(QTableView* view, const QString& name)
@@ -118,6 +125,7 @@ private slots:
     void currentStock()
     {
         StaInventory dock;
+        QVERIFY(read(dock));
         QVERIFY(dock.isFloating());
         QCOMPARE(dock.currentMode(), int(StaInventory::CurrentStock));
         QCOMPARE(dock.lMoney->text(), QString("1251.00元"));
@@ -128,12 +136,15 @@ private slots:
         QCOMPARE(dock.view->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(dock.viewExt->editTriggers(), QAbstractItemView::NoEditTriggers);
         dock.leKeywords->setText("框");
+        QVERIFY(read(dock));
         QCOMPARE(dock.lMoney->text(), QString("1250.00元"));
         dock.leKeywords->setText("O'Neil%");
+        QVERIFY(read(dock));
         QCOMPARE(dock.basicTable()->rowCount(), 0);
         QCOMPARE(dock.lMoney->text(), QString("0.00元"));
         // A click in the item list shows nothing more.
         dock.leKeywords->clear();
+        QVERIFY(read(dock));
         dock.view->setCurrentIndex(dock.basicTable()->index(0, 1));
         QTest::mouseClick(
             dock.view->viewport(), Qt::LeftButton, {}, dock.view->visualRect(dock.view->currentIndex()).center());
@@ -164,7 +175,9 @@ private slots:
         QFETCH(QStringList, widerCodes);
         QFETCH(QString, widerTotal);
         StaInventory dock;
+        QVERIFY(read(dock));
         (in ? dock.rbStockIn : dock.rbStockOut)->click();
+        QVERIFY(read(dock));
         QCOMPARE(dock.currentMode(), int(in ? StaInventory::StockIn : StaInventory::StockOut));
         QVERIFY(!dock.gbExt->isHidden());
         QVERIFY(dock.deFrom->isEnabled());
@@ -185,25 +198,30 @@ private slots:
         const QModelIndex cell = basic->index(at, basic->fieldIndex("code"));
         dock.view->setCurrentIndex(cell);
         QTest::mouseClick(dock.view->viewport(), Qt::LeftButton, {}, dock.view->visualRect(cell).center());
+        QVERIFY(read(dock));
         QCOMPARE(column(dock.viewExt, "name"), in ? (QStringList { "框料", "玻璃" }) : QStringList { "框料" });
         QCOMPARE(dock.leQuantityExt->text(), QString(in ? "5.5" : "2"));
         QCOMPARE(dock.leMoneyExt->text(), QString(in ? "100.25" : "7.50"));
 
         // The line search over the period's documents.
         dock.leKeywordExt->setText("框料");
+        QVERIFY(read(dock));
         QCOMPARE(column(dock.viewExt, "name"), in ? (QStringList { "框料", "框料" }) : QStringList { "框料" });
         QCOMPARE(dock.leQuantityExt->text(), QString(in ? "4.1" : "2"));
         QCOMPARE(dock.leMoneyExt->text(), QString(in ? "70.10" : "7.50"));
 
         // A wider period from the month box.
         dock.cbMonth->setCurrentText(months);
+        QVERIFY(read(dock));
         QCOMPARE(dock.deFrom->date(), kToday.addMonths(-months.toInt()));
         QCOMPARE(column(dock.view, "code"), widerCodes);
         QCOMPARE(dock.lMoney->text(), widerTotal);
         // A keyword narrows the documents, typed literally.
         dock.leKeywords->setText(in ? "RK3" : "CK2");
+        QVERIFY(read(dock));
         QCOMPARE(column(dock.view, "code"), QStringList { in ? "RK3" : "CK2" });
         dock.leKeywords->setText("%");
+        QVERIFY(read(dock));
         QCOMPARE(dock.lMoney->text(), QString("0.00元"));
     }
 
@@ -250,15 +268,18 @@ private slots:
             expected << e.code;
 
         StaInventory dock;
+        QVERIFY(read(dock));
         (in ? dock.rbStockIn : dock.rbStockOut)->click();
+        QVERIFY(read(dock));
         QCOMPARE(listed(dock.view, "code"), expected);
         QCOMPARE(dock.lMoney->text(), QString::number(total, 'f', 2) + QStringLiteral("元"));
 
-        // A wider period reads its first page once (its ids found alone and their rows, in one statement), and its
-        // total once.
+        // A wider period reads its first page and its total on the list's own thread: the window's connection sends
+        // nothing.
         const qlonglong before = TestSupport::statementsSent();
         dock.cbMonth->setCurrentText("3");
-        QCOMPARE(TestSupport::statementsSent() - before, 2);
+        QVERIFY(read(dock));
+        QCOMPARE(TestSupport::statementsSent() - before, 0);
         QCOMPARE(dock.lMoney->text(), QString::number(total + 1000, 'f', 2) + QStringLiteral("元"));
     }
 
@@ -266,20 +287,26 @@ private slots:
     void detailTotalsFollowTheSwitch()
     {
         StaInventory dock;
+        QVERIFY(read(dock));
         dock.rbStockIn->click();
+        QVERIFY(read(dock));
         dock.leKeywordExt->setText("框料");
+        QVERIFY(read(dock));
         QCOMPARE(dock.leQuantityExt->text(), QString("4.1"));
         QCOMPARE(dock.leMoneyExt->text(), QString("70.10"));
         // The stock-out lines were never listed: no totals.
         dock.rbStockOut->click();
+        QVERIFY(read(dock));
         QCOMPARE(dock.detailTable()->rowCount(), 0);
         QVERIFY(dock.leQuantityExt->text().isEmpty());
         QVERIFY(dock.leMoneyExt->text().isEmpty());
         dock.leKeywordExt->setText("框");
+        QVERIFY(read(dock));
         QCOMPARE(dock.leQuantityExt->text(), QString("2"));
         QCOMPARE(dock.leMoneyExt->text(), QString("7.50"));
         // Back to the stock-in lines as they were listed.
         dock.rbStockIn->click();
+        QVERIFY(read(dock));
         QCOMPARE(column(dock.viewExt, "name"), (QStringList { "框料", "框料" }));
         QCOMPARE(dock.leQuantityExt->text(), QString("4.1"));
         QCOMPARE(dock.leMoneyExt->text(), QString("70.10"));
@@ -289,16 +316,21 @@ private slots:
     void monthBox()
     {
         StaInventory dock;
+        QVERIFY(read(dock));
         dock.rbStockIn->click();
+        QVERIFY(read(dock));
         dock.cbMonth->setCurrentIndex(3);
+        QVERIFY(read(dock));
         QCOMPARE(dock.deFrom->date(), dock.deTo->date().addMonths(-3));
         // Letters are refused naming the box, never taken as 0 months.
         DialogAnswer::press("确定");
         dock.cbMonth->setEditText("abc");
+        QVERIFY(read(dock));
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("只能是不小于0的整数:abc")),
             qPrintable(DialogAnswer::lastText()));
         QCOMPARE(dock.deFrom->date(), dock.deTo->date().addMonths(-3));
         dock.cbMonth->setEditText("0");
+        QVERIFY(read(dock));
         QCOMPARE(dock.deFrom->date(), dock.deTo->date());
         QCOMPARE(column(dock.view, "code"), QStringList { "RK1" });
     }
@@ -346,7 +378,7 @@ private slots:
         StaInventory* sums = window.statisticsDock();
         QVERIFY(sums);
         QTRY_VERIFY(sums->isVisible());
-        QCOMPARE(sums->lMoney->text(), QString("1226.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(sums->lMoney->text(), QString("1226.00元"), 60000);
         sums->pbClose->click();
         QTRY_VERIFY(!sums->isVisible());
         window.findChild<QAction*>("aStatistic")->trigger();

@@ -685,6 +685,7 @@ private slots:
         QVERIFY(!window.actionAnalyse->isEnabled());
         window.list()->setCurrentIndex(window.list()->model()->index(0, 1));
         window.list()->sendSaleSelected();
+        QVERIFY(TestSupport::waitForList(window.itemPanel()->view->model()));
         QCOMPARE(window.itemPanel()->view->model()->rowCount(), 2);
         QCOMPARE(window.itemPanel()->view->editTriggers(), QAbstractItemView::NoEditTriggers);
         window.dateEdit()->setDate(QDate(2026, 1, 31));

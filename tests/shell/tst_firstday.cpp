@@ -376,6 +376,7 @@ private slots:
         const QStringList lineIds = rows("SELECT `id` FROM `order_item` ORDER BY `id`");
         for (const QString& line : lineIds) {
             panel.populate(line.toInt());
+            QVERIFY(TestSupport::waitForList(panel.view->model()));
             // The line's steps come from the dock's own thread: its + is on once they came.
             QTRY_VERIFY_WITH_TIMEOUT(panel.tbAdd->isEnabled(), 60000);
             DialogAnswer::handleNext<StepItemForm>([](StepItemForm* f) {
@@ -482,6 +483,7 @@ private slots:
         QCOMPARE(rows("SELECT `money` FROM `order_item` ORDER BY `id`"), QStringList({ "576", "850.5" }));
         PayDlg payments;
         payments.populate(order);
+        QVERIFY(TestSupport::waitForList(payments.view->model()));
         QCOMPARE(payments.leMoneySum->text(), QStringLiteral("1426.50"));
         DialogAnswer::handleNext<PayForm>([](PayForm* form) {
             QCOMPARE(form->leMoneyLeft->text(), QStringLiteral("1426.50"));
@@ -490,6 +492,7 @@ private slots:
         });
         payments.pbAdd->click();
         QVERIFY(DialogAnswer::settled());
+        QVERIFY(TestSupport::waitForList(payments.view->model()));
         QCOMPARE(payments.leMoneyLeft->text(), QStringLiteral("926.50"));
         QCOMPARE(payments.lStatus->text(), QStringLiteral("未付清"));
         QCOMPARE(rows("SELECT `pay_money`, `money_left` FROM `pay`"), QStringList({ "500|926.5" }));

@@ -18,10 +18,18 @@
 #include "orderview.h"
 #include "outitempanel.h"
 #include "outitemview.h"
+#include "paydlg.h"
+#include "paymodel.h"
+#include "payview.h"
 #include "rowtest.h"
+#include "saleitemmodel.h"
+#include "saleitempanel.h"
+#include "saleitemview.h"
 #include "saleview.h"
+#include "salewindow.h"
 #include "screenview.h"
 #include "stadelivery.h"
+#include "stainventory.h"
 #include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
@@ -42,6 +50,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -74,6 +83,36 @@ class TestListWindows : public QObject {
     };
 
     using Opener = std::function<Window()>;
+
+    // A window that follows what a clerk chooses in it (a row, a tab, a search), made and shown with its lists in:
+    // the tables its choice reads, the choice, and what shows once its rows and figures came.
+    struct Choice {
+        std::unique_ptr<QWidget> widget;
+        QString held;
+        std::function<void()> choose;
+        std::function<bool()> came;
+        std::function<QList<QAbstractItemView*>()> lists;
+    };
+    using Chooser = std::function<Choice()>;
+
+    // Shows the window and waits until the lists in it came.
+    static bool shownWithItsLists(Choice& c)
+    {
+        c.widget->resize(1000, 700);
+        c.widget->show();
+        if (!QTest::qWaitForWindowExposed(c.widget.get()))
+            return false;
+        for (QAbstractItemView* list : c.lists())
+            if (!settle(list))
+                return false;
+        return true;
+    }
+
+    static void click(QAbstractItemView* view, int row)
+    {
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
+    }
 
     static Window window(
         QWidget* widget, QAbstractScrollArea* view, std::function<void()> search, std::function<void()> all)
@@ -204,7 +243,16 @@ private slots:
                      "`seq`), '张三', 10, CURDATE() - INTERVAL (`seq` MOD 3) DAY, '' "
             + seq));
         QVERIFY(exec("INSERT INTO `stock_out` (`code`, `out_date`, `money`, `handler`, `out_type`, `note`) SELECT "
-                     "CONCAT('CK', `seq`), CURDATE() - INTERVAL (`seq` MOD 3) DAY, 10, '张三', '加工出库', '' "
+                     "CONCAT('CK', `seq`), CURDATE() - INTERVAL (`seq` MOD 3) DAY, 20, '张三', '加工出库', '' "
+            + seq));
+        QVERIFY(exec("INSERT INTO `stock_in_item` (`stock_in_id`, `name`, `quantity`, `price`, `money`) SELECT `seq`, "
+                     "'入库料件', 2, 2.5, 5 "
+            + seq));
+        QVERIFY(exec("INSERT INTO `stock_out_item` (`stock_out_id`, `name`, `quantity`, `price`, `money`) SELECT "
+                     "`seq`, '出库料件', 3, 1, 3 "
+            + seq));
+        QVERIFY(exec("INSERT INTO `sale_item` (`sale_id`, `name`, `count`, `price`, `money`) SELECT `seq`, "
+                     "CONCAT('sold ', `seq`), 1, 10, 10 "
             + seq));
         QVERIFY(exec("INSERT INTO `inventory_left` (`name`, `spec`, `color`, `unit`, `length`, `length_left`, "
                      "`left_date`) SELECT CONCAT('型材', `seq`), '60', '白', '支', 6, 1.5, CURDATE() "
@@ -659,6 +707,159 @@ private slots:
         QCOMPARE(others->topLevelItem(0)->text(3), QStringLiteral("5.8"));
         QCOMPARE(others->topLevelItem(1)->text(3), QStringLiteral("6"));
         QTRY_VERIFY_WITH_TIMEOUT(leftovers->isEnabled(), 60000);
+        log.stop();
+        const QStringList sent = log.statements();
+        QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+    }
+
+    // What a clerk chooses in the windows that follow a list (a stock document, a tab or a search of the stock
+    // statistics, a sale of the sales window, an order of the order list with its payments dialog open) is read on
+    // the lists' own threads: while another session holds the tables they read, the window's thread answers and
+    // nothing is sent on the window's connection; once they are let go, the rows and figures chosen come.
+    void chosenOnTheListsThread_data()
+    {
+        QTest::addColumn<Chooser>("open");
+        const QString stockTables = QStringLiteral("LOCK TABLES `stock_in` WRITE, `stock_in_item` WRITE, `stock_out` "
+                                                   "WRITE, `stock_out_item` WRITE, `inventory` WRITE");
+        // The stock statistics on the stock-in documents of the last month, or on the stock-out ones.
+        const auto statistics = [stockTables](bool in) {
+            Choice c;
+            auto* w = new StaInventory;
+            c.widget.reset(w);
+            c.held = stockTables;
+            c.lists = [w] { return QList<QAbstractItemView*> { w->view, w->viewExt }; };
+            (in ? w->rbStockIn : w->rbStockOut)->click();
+            return std::make_pair(std::move(c), w);
+        };
+        QTest::newRow("stock statistics: a stock-in document clicked") << Chooser([statistics] {
+            auto [c, w] = statistics(true);
+            c.choose = [w] { click(w->view, 1); };
+            c.came = [w] {
+                const QAbstractItemModel* lines = w->viewExt->model();
+                return lines->rowCount() == 1 && w->leMoneyExt->text() == QStringLiteral("5.00")
+                    && w->leQuantityExt->text() == QStringLiteral("2");
+            };
+            return std::move(c);
+        });
+        QTest::newRow("stock statistics: a stock-out document clicked") << Chooser([statistics] {
+            auto [c, w] = statistics(false);
+            c.choose = [w] { click(w->view, 2); };
+            c.came = [w] {
+                return w->viewExt->model()->rowCount() == 1 && w->leMoneyExt->text() == QStringLiteral("3.00")
+                    && w->leQuantityExt->text() == QStringLiteral("3");
+            };
+            return std::move(c);
+        });
+        QTest::newRow("stock statistics: 出库 chosen") << Chooser([statistics] {
+            auto [c, w] = statistics(true);
+            c.choose = [w] { QTest::mouseClick(w->rbStockOut, Qt::LeftButton); };
+            c.came = [w] {
+                return w->currentMode() == StaInventory::StockOut && w->view->model() == w->basicTable()
+                    && w->view->model()->rowCount() > 0 && w->lMoney->text() == QStringLiteral("12000.00元");
+            };
+            return std::move(c);
+        });
+        QTest::newRow("stock statistics: 当前库存 chosen") << Chooser([statistics] {
+            auto [c, w] = statistics(true);
+            c.choose = [w] { QTest::mouseClick(w->rbItem, Qt::LeftButton); };
+            c.came = [w] {
+                return w->currentMode() == StaInventory::CurrentStock && w->view->model() == w->basicTable()
+                    && !w->lMoney->text().isEmpty() && w->lMoney->text() != QStringLiteral("6000.00元");
+            };
+            return std::move(c);
+        });
+        QTest::newRow("stock statistics: documents searched key by key") << Chooser([statistics] {
+            auto [c, w] = statistics(true);
+            c.choose = [w] { QTest::keyClicks(w->leKeywords, QStringLiteral("RK1")); };
+            // RK1, RK10 to RK19 and RK100 to RK199.
+            c.came = [w] { return w->lMoney->text() == QStringLiteral("1110.00元"); };
+            return std::move(c);
+        });
+        QTest::newRow("stock statistics: lines searched") << Chooser([statistics] {
+            auto [c, w] = statistics(false);
+            c.choose = [w] {
+                w->leKeywordExt->setText(QStringLiteral("料件"));
+                QTest::mouseClick(w->pbSearchExt, Qt::LeftButton);
+            };
+            c.came = [w] {
+                return w->viewExt->model()->rowCount() > 0 && w->leMoneyExt->text() == QStringLiteral("1800.00")
+                    && w->leQuantityExt->text() == QStringLiteral("1800");
+            };
+            return std::move(c);
+        });
+        QTest::newRow("sales window: a sale clicked") << Chooser([] {
+            Choice c;
+            auto* w = new SaleWindow;
+            c.widget.reset(w);
+            c.held = QStringLiteral("LOCK TABLES `sale` WRITE, `sale_item` WRITE");
+            SaleItemView* lines = w->itemPanel()->view;
+            c.lists = [w, lines] { return QList<QAbstractItemView*> { w->list(), lines }; };
+            auto wanted = std::make_shared<QString>();
+            c.choose = [w, wanted] {
+                SaleView* sales = w->list();
+                *wanted = QStringLiteral("sold ") + sales->model()->index(1, 0).data().toString();
+                click(sales, 1);
+            };
+            c.came = [lines, wanted] {
+                return lines->model()->rowCount() == 1
+                    && lines->model()->index(0, lines->lines()->fieldIndex(QStringLiteral("name"))).data() == *wanted;
+            };
+            return c;
+        });
+        QTest::newRow("payments dialog: an order chosen in the order list") << Chooser([] {
+            Choice c;
+            auto* orders = new OrderView;
+            orders->filterByDate(QDate::currentDate());
+            c.widget.reset(orders);
+            c.held = QStringLiteral("LOCK TABLES `order` WRITE, `pay` WRITE");
+            // Each order's own total, so that the one shown is the order chosen's.
+            exec("UPDATE `order` SET `money_sum` = `id` + 0.25");
+            PayDlg::attachTo(orders);
+            c.lists = [orders] {
+                QList<QAbstractItemView*> lists { orders };
+                if (auto* dialog = orders->findChild<PayDlg*>())
+                    lists << dialog->view;
+                return lists;
+            };
+            auto wanted = std::make_shared<int>(-1);
+            c.choose = [orders, wanted] {
+                *wanted = orders->model()->index(1, 0).data().toInt();
+                click(orders, 1);
+            };
+            c.came = [orders, wanted] {
+                auto* dialog = orders->findChild<PayDlg*>();
+                return dialog && dialog->orderId() == *wanted && dialog->view->model()->rowCount() == 1
+                    && dialog->view->model()->index(0, PayModel::ColOrderId).data().toInt() == *wanted
+                    && dialog->leMoneySum->text() == QString::number(*wanted + 0.25, 'f', 2);
+            };
+            return c;
+        });
+    }
+    void chosenOnTheListsThread()
+    {
+        QFETCH(Chooser, open);
+        Choice c = open();
+        QVERIFY(shownWithItsLists(c));
+        // The payments dialog opens on the order chosen first.
+        if (auto* orders = qobject_cast<OrderView*>(c.widget.get())) {
+            click(orders, 0);
+            QTRY_VERIFY(orders->actionPay->isEnabled());
+            orders->actionPay->trigger();
+            QVERIFY(shownWithItsLists(c));
+        }
+        StatementLog log;
+        {
+            LockHolder hold;
+            QVERIFY(hold.hold(c.held, -1, false));
+            c.choose();
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+            QVERIFY2(hold.holding(), "the window waited for the tables another session held");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(c.came(), 60000);
+        for (QAbstractItemView* list : c.lists())
+            QVERIFY(settle(list));
         log.stop();
         const QStringList sent = log.statements();
         QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));

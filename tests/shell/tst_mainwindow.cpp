@@ -621,7 +621,7 @@ private slots:
         window.orderView->actionPay->trigger();
         auto* pay = window.orderView->findChild<PayDlg*>();
         QVERIFY(pay && pay->isVisible());
-        QCOMPARE(pay->leMoneySum->text(), QString("1234567.89"));
+        QTRY_COMPARE_WITH_TIMEOUT(pay->leMoneySum->text(), QString("1234567.89"), 60000);
 
         QVERIFY(window.actionStatistic->isEnabled());
         window.actionStatistic->trigger();

@@ -270,12 +270,16 @@ QMap<QString, Road> roads()
     r["payment window: 优惠"] = [](const Rows& rows, bool refused) {
         PayDlg dialog;
         dialog.populate(rows.order);
+        if (!TestSupport::waitForList(dialog.view->model()))
+            return QStringLiteral("<the payments never came>");
         dialog.leMoneyCutInput->setText("20");
         return answered({}, refused, [&] { QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton); });
     };
     r["payment window: 删除付款"] = [](const Rows& rows, bool refused) {
         PayDlg dialog;
         dialog.populate(rows.order);
+        if (!TestSupport::waitForList(dialog.view->model()))
+            return QStringLiteral("<the payments never came>");
         dialog.view->selectRow(0);
         return answered({ "是(Y)" }, refused, [&] { QTest::mouseClick(dialog.tbDel, Qt::LeftButton); });
     };
@@ -675,6 +679,7 @@ private slots:
         const Rows rows = makeRows();
         PayDlg dialog;
         dialog.populate(rows.order);
+        QVERIFY(TestSupport::waitForList(dialog.view->model()));
         QSqlTableModel* model = dialog.view->tableModel();
         QCOMPARE(model->rowCount(), 1);
         const qlonglong saver = scalar("SELECT CONNECTION_ID()").toLongLong();
