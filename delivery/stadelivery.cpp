@@ -1,11 +1,11 @@
 #include "stadelivery.h"
 
 #include "deliverymodel.h"
+#include "leaveagreed.h"
 #include "money.h"
 #include "moneytext.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 
 StaDelivery::StaDelivery(QWidget* parent)
     : RecordListPanel(parent)
@@ -53,11 +53,7 @@ void StaDelivery::closeEvent(QCloseEvent* event)
         [this] {
             if (!view->settlePendingEdits())
                 return;
-            const QPointer<StaDelivery> self(this);
-            closeAgreed = true;
-            close();
-            if (self)
-                closeAgreed = false;
+            leaveOnceAgreed(this, closeAgreed, [this] { close(); });
         },
         Qt::QueuedConnection);
 }
