@@ -1,11 +1,11 @@
 #include "stadelivery.h"
 
 #include "deliverymodel.h"
+#include "leaveagreed.h"
 #include "money.h"
 #include "moneytext.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 
 StaDelivery::StaDelivery(QWidget* parent)
     : RecordListPanel(parent)
@@ -47,11 +47,5 @@ void StaDelivery::closeEvent(QCloseEvent* event)
     }
     // Closing over edits not written asks first, as a filter does, once the close is done.
     event->ignore();
-    view->settlePendingEdits([this] {
-        const QPointer<StaDelivery> self(this);
-        closeAgreed = true;
-        close();
-        if (self)
-            closeAgreed = false;
-    });
+    view->settlePendingEdits([this] { leaveOnceAgreed(this, closeAgreed, [this] { close(); }); });
 }

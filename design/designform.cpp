@@ -6,6 +6,7 @@
 #include "designgrouptable.h"
 #include "designmodel.h"
 #include "imageeditorlauncher.h"
+#include "leaveagreed.h"
 #include "localsetting.h"
 #include "programdir.h"
 #include "systemparam.h"
@@ -18,7 +19,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QPointer>
 
 namespace {
 // Pictures above this size slow down the loading of formulas.
@@ -225,11 +225,7 @@ void DesignForm::reject()
         XQuestionDlg::askLater(this, tr("输入的内容未保存，退出将不保存,是否要退出?"), [this](bool yes) {
             if (!yes || !isVisible())
                 return;
-            const QPointer<DesignForm> self(this);
-            m_leaveAgreed = true;
-            reject();
-            if (self)
-                m_leaveAgreed = false;
+            leaveOnceAgreed(this, m_leaveAgreed, [this] { reject(); });
         });
         return;
     }

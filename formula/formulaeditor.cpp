@@ -2,6 +2,7 @@
 #include "assistant.h"
 #include "codeeditor.h"
 #include "formulahelp.h"
+#include "leaveagreed.h"
 #include "programdir.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUrl>
@@ -135,11 +135,7 @@ void FormulaEditor::closeEvent(QCloseEvent* event)
     XQuestionDlg::askLater(this, tr("公式已经被修改，是否保存"), [this](bool yes) {
         if (yes)
             emit saveScript();
-        const QPointer<FormulaEditor> self(this);
-        closeAgreed = true;
-        close();
-        if (self)
-            closeAgreed = false;
+        leaveOnceAgreed(this, closeAgreed, [this] { close(); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "textedit.h"
 
+#include "leaveagreed.h"
 #include "numberfield.h"
 #include "pdftextlayer.h"
 
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -340,11 +340,7 @@ void TextEdit::closeEvent(QCloseEvent* event)
             closeAsked = false;
             if (!askSaveChanges())
                 return;
-            const QPointer<TextEdit> self(this);
-            closeAgreed = true;
-            close();
-            if (self)
-                closeAgreed = false;
+            leaveOnceAgreed(this, closeAgreed, [this] { close(); });
         },
         Qt::QueuedConnection);
 }

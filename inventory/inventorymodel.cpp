@@ -206,12 +206,23 @@ bool InventoryModel::exists(const QString& color, const QString& spec, const QSt
         .isValid();
 }
 
+QString InventoryModel::lengthsStatement()
+{
+    return QStringLiteral("SELECT `length`, `trash`, EXISTS (SELECT 1 FROM `inventory_left` WHERE ") + kIdentity
+        + QStringLiteral(") FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" ORDER BY `length`");
+}
+
+QVariantList InventoryModel::lengthsValues(const QString& name, const QString& spec, const QString& color)
+{
+    return StockIdentity::values(name, spec, color) + StockIdentity::values(name, spec, color);
+}
+
 QList<double> InventoryModel::lengthsOf(
     const QString& name, const QString& spec, const QString& color, double* maxTrash, bool* found)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `length`, `trash` FROM `inventory` WHERE ") + kIdentity);
-    for (const QVariant& v : StockIdentity::values(name, spec, color))
+    q.prepare(lengthsStatement());
+    for (const QVariant& v : lengthsValues(name, spec, color))
         q.addBindValue(v);
     QList<double> lengths;
     if (!q.exec())
@@ -223,7 +234,6 @@ QList<double> InventoryModel::lengthsOf(
         lengths << q.value(0).toDouble();
         most = std::max(most, q.value(1).toDouble());
     }
-    std::sort(lengths.begin(), lengths.end());
     if (any) {
         if (maxTrash)
             *maxTrash = most;

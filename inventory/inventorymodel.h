@@ -46,6 +46,11 @@ public:
     // length (0 at least), *found whether there was an item (both only touched when there was one).
     static QList<double> lengthsOf(
         const QString& name, const QString& spec, const QString& color, double* maxTrash, bool* found);
+    // What lengthsOf reads, for a window that reads it aside: a row an item by ascending bar length, its length,
+    // its waste length, and whether leftover pieces of that name, spec and colour exist; lengthsValues are bound
+    // to its placeholders.
+    static QString lengthsStatement();
+    static QVariantList lengthsValues(const QString& name, const QString& spec, const QString& color);
     // The stored quantity of one item; no window reads it alone yet (they read the whole record).
     static double quantityOf(int id);
     // Adds delta to the first item of that name, spec and colour, or makes a new item holding it.

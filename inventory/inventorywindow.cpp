@@ -425,30 +425,27 @@ void InventoryWindow::showOtherLengths(const QString& name, const QString& spec,
     twOtherLenth->setHeaderLabels({ tr("名称"), tr("编号"), tr("颜色"), tr("长度(米)") });
     if (!otherLengthsReader)
         otherLengthsReader = new PageReader(this);
-    // Found through the item's id (a number), its texts matched as stored: a null text as an empty one.
-    const QString statement = QStringLiteral(
-        "SELECT `o`.`length`, EXISTS (SELECT 1 FROM `inventory_left` `l` WHERE `l`.`name` = COALESCE(`i`.`name`, "
-        "'') AND `l`.`spec` = COALESCE(`i`.`spec`, '') AND `l`.`color` = COALESCE(`i`.`color`, '')) FROM "
-        "`inventory` `i` LEFT JOIN `inventory` `o` ON `o`.`name` = COALESCE(`i`.`name`, '') AND `o`.`spec` = "
-        "COALESCE(`i`.`spec`, '') AND `o`.`color` = COALESCE(`i`.`color`, '') WHERE `i`.`id` = %1 ORDER BY "
-        "`o`.`length`")
-                                  .arg(infoItemId);
     const quint64 number = ++otherLengthsAsked;
-    otherLengthsReader->readAside(statement, [this, number, name, spec, color](const XSqlTabelModel::FirstPage& page) {
-        if (number != otherLengthsAsked)
-            return;
-        if (!page.ok) {
-            qWarning("other lengths of the item not read: %s", qPrintable(page.error.text()));
-            return;
-        }
-        const auto value = [&page](int row, int column) { return page.values.at(size_t(row) * 2 + size_t(column)); };
-        for (int row = 0; row < page.rows; ++row)
-            if (!value(row, 0).isNull())
-                new QTreeWidgetItem(twOtherLenth, { name, spec, color, StockText::number(value(row, 0).toDouble()) });
-        for (int column = 0; column < 4; ++column)
-            twOtherLenth->resizeColumnToContents(column);
-        tbViewLeftItem->setEnabled(page.rows > 0 && value(0, 1).toBool());
-    });
+    otherLengthsReader->readAside(InventoryModel::lengthsStatement(), InventoryModel::lengthsValues(name, spec, color),
+        [this, number, name, spec, color](const XSqlTabelModel::FirstPage& page) {
+            if (number != otherLengthsAsked)
+                return;
+            if (!page.ok) {
+                qWarning("other lengths of the item not read: %s", qPrintable(page.error.text()));
+                return;
+            }
+            const size_t columns = size_t(page.fields.count());
+            const auto value = [&page, columns](int row, int column) {
+                return page.values.at(size_t(row) * columns + size_t(column));
+            };
+            for (int row = 0; row < page.rows; ++row)
+                if (!value(row, 0).isNull())
+                    new QTreeWidgetItem(
+                        twOtherLenth, { name, spec, color, StockText::number(value(row, 0).toDouble()) });
+            for (int column = 0; column < 4; ++column)
+                twOtherLenth->resizeColumnToContents(column);
+            tbViewLeftItem->setEnabled(page.rows > 0 && value(0, 2).toBool());
+        });
 }
 
 void InventoryWindow::showInventoryLeftItem()

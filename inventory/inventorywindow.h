@@ -80,8 +80,8 @@ private:
     void clearExtInfo();
     void showInfoOfRow(int row);
     // The bar lengths of the items of the shown item's name, spec and colour, and whether leftover pieces of it
-    // exist, read on a thread of their own through the shown item's id: a table another session holds never holds
-    // the window.
+    // exist, read as InventoryModel::lengthsOf reads them but on a thread of their own: a table another session
+    // holds never holds the window.
     void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
     StockInPanel* stockInPanel = nullptr;

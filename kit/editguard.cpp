@@ -1,5 +1,6 @@
 #include "editguard.h"
 
+#include "leaveagreed.h"
 #include "xquestiondlg.h"
 
 #include <QAbstractButton>
@@ -150,11 +151,7 @@ bool EditGuard::mayLeave(bool otherChanges, const QString& question)
     XQuestionDlg::askLater(m_form, question.isEmpty() ? questionText() : question, [this](bool yes) {
         if (!yes || !m_form->isVisible())
             return;
-        const QPointer<EditGuard> self(this);
-        m_agreed = true;
-        m_form->reject();
-        if (self)
-            m_agreed = false;
+        leaveOnceAgreed(this, m_agreed, [this] { m_form->reject(); });
     });
     return false;
 }

@@ -36,20 +36,27 @@ PageReader::~PageReader()
 
 void PageReader::read(const QString& statement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
-    start(statement, Kind::First, done);
+    start(statement, {}, Kind::First, done);
 }
 
 void PageReader::readPage(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
-    start(pageStatement, Kind::Later, done);
+    start(pageStatement, {}, Kind::Later, done);
 }
 
 void PageReader::readAside(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
-    start(pageStatement, Kind::Aside, done);
+    start(pageStatement, {}, Kind::Aside, done);
 }
 
-void PageReader::start(const QString& statement, Kind kind, const std::function<void(XSqlTabelModel::FirstPage&)>& done)
+void PageReader::readAside(const QString& pageStatement, const QVariantList& values,
+    const std::function<void(XSqlTabelModel::FirstPage&)>& done)
+{
+    start(pageStatement, values, Kind::Aside, done);
+}
+
+void PageReader::start(const QString& statement, const QVariantList& values, Kind kind,
+    const std::function<void(XSqlTabelModel::FirstPage&)>& done)
 {
     const bool aside = kind == Kind::Aside;
     quint64 number = 0;
@@ -62,7 +69,7 @@ void PageReader::start(const QString& statement, Kind kind, const std::function<
     const QString from = program.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : program;
     const auto last = latest;
     const auto run = running;
-    QMetaObject::invokeMethod(worker, [this, number, aside, kind, statement, done, name, from, last, run] {
+    QMetaObject::invokeMethod(worker, [this, number, aside, kind, statement, values, done, name, from, last, run] {
         if (run->gone() || (!aside && last->load() != number))
             return;
         XSqlTabelModel::FirstPage page;
@@ -79,7 +86,7 @@ void PageReader::start(const QString& statement, Kind kind, const std::function<
             if (!run->begin(db))
                 return;
             page = kind == Kind::First ? XSqlTabelModel::readFirstPage(db, statement)
-                                       : XSqlTabelModel::readPage(db, statement);
+                                       : XSqlTabelModel::readPage(db, statement, values);
             run->end();
         } else {
             page.error = QSqlError(

@@ -32,8 +32,11 @@ public:
     void read(const QString& statement, const std::function<void(XSqlTabelModel::FirstPage&)>& done);
     // Reads a later page by its whole statement (see XSqlTabelModel::nextPage), handed over as read does.
     void readPage(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done);
-    // Reads a page by its whole statement; done always gets it, failed or not, while the reader lives.
+    // Reads a page by its whole statement, values bound to its ? placeholders; done always gets it, failed or not,
+    // while the reader lives.
     void readAside(const QString& pageStatement, const std::function<void(XSqlTabelModel::FirstPage&)>& done);
+    void readAside(const QString& pageStatement, const QVariantList& values,
+        const std::function<void(XSqlTabelModel::FirstPage&)>& done);
     // Drops the page under way: the list was read otherwise since it was asked for.
     void forget();
     // Whether a page asked for (not aside) has not come yet.
@@ -41,7 +44,8 @@ public:
 
 private:
     enum class Kind { First, Later, Aside };
-    void start(const QString& statement, Kind kind, const std::function<void(XSqlTabelModel::FirstPage&)>& done);
+    void start(const QString& statement, const QVariantList& values, Kind kind,
+        const std::function<void(XSqlTabelModel::FirstPage&)>& done);
 
     QThread* thread;
     QObject* worker;

@@ -497,13 +497,23 @@ XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, 
     return page;
 }
 
-XSqlTabelModel::FirstPage XSqlTabelModel::readPage(const QSqlDatabase& db, const QString& pageStatement)
+XSqlTabelModel::FirstPage XSqlTabelModel::readPage(
+    const QSqlDatabase& db, const QString& pageStatement, const QVariantList& values)
 {
     FirstPage page;
     page.statement = pageStatement;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(pageStatement)) {
+    bool done;
+    if (values.isEmpty()) {
+        done = q.exec(pageStatement);
+    } else {
+        done = q.prepare(pageStatement);
+        for (const QVariant& value : values)
+            q.addBindValue(value);
+        done = done && q.exec();
+    }
+    if (!done) {
         page.error = q.lastError();
         return page;
     }

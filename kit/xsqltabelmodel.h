@@ -102,8 +102,10 @@ public:
     // list (keys first too): read by readPage on any connection, it is a first page selectInPages takes.
     static QString firstPageStatement(
         const QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
-    // The rows of one page's whole statement (a NextPage's), as readFirstPage reads them.
-    static FirstPage readPage(const QSqlDatabase& db, const QString& pageStatement);
+    // The rows of one page's whole statement (a NextPage's), as readFirstPage reads them; values are bound to its
+    // ? placeholders in order.
+    static FirstPage readPage(
+        const QSqlDatabase& db, const QString& pageStatement, const QVariantList& values = QVariantList());
 
     // The page a fetchMore of a model read in pages reads next, to be read on another connection and handed
     // back with takePage: its statement, the row it starts at, and which list of the model it is for. The

@@ -1,11 +1,11 @@
 #include "reportdesigner.h"
 
+#include "leaveagreed.h"
 #include "reportengine.h"
 #include "xquestiondlg.h"
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -90,10 +90,6 @@ void ReportDesigner::closeEvent(QCloseEvent* event)
     XQuestionDlg::askLater(this, tr("模板已修改，是否保存?"), [this](bool yes) {
         if (yes && !save())
             return;
-        const QPointer<ReportDesigner> self(this);
-        closeAgreed = true;
-        close();
-        if (self)
-            closeAgreed = false;
+        leaveOnceAgreed(this, closeAgreed, [this] { close(); });
     });
 }

@@ -15,6 +15,7 @@
 #include "inventoryform.h"
 #include "inventorysetting.h"
 #include "inventorywindow.h"
+#include "leaveagreed.h"
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
@@ -67,7 +68,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -472,11 +472,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         XQuestionDlg::askLater(this, tr("确定要退出吗?"), [this](bool yes) {
             if (!yes)
                 return;
-            const QPointer<MainWindow> self(this);
-            leaveAgreed = true;
-            close();
-            if (self)
-                leaveAgreed = false;
+            leaveOnceAgreed(this, leaveAgreed, [this] { close(); });
         });
         return;
     }

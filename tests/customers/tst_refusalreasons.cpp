@@ -83,23 +83,16 @@ QMap<QString, Road> roads()
                                          strike();
                                          return shownBy([&] { form.pbOk->click(); });
                                      } };
-    r["客户类别: 修改 保存"] = { [] {
-                                    QSqlQuery("DELETE FROM `customer_category`");
-                                    return insert("INSERT INTO `customer_category` (`name`) VALUES ('零售')");
-                                },
-        "customer_category",
-        [](int id, const std::function<void()>& strike) {
-            CustomerCategoryForm form;
-            form.load(id);
-            commitText(form.leName, QStringLiteral("批发"));
-            strike();
-            return shownBy([&] { form.pbSave->click(); });
-        } };
-    r["区域: 删除"] = { [] {
-                           QSqlQuery("DELETE FROM `region`");
-                           return insert("INSERT INTO `region` (`name`) VALUES ('东区')");
-                       },
-        "region",
+    r["客户类别: 修改 保存"]
+        = { onlyRow("customer_category", "INSERT INTO `customer_category` (`name`) VALUES ('零售')"),
+              "customer_category", [](int id, const std::function<void()>& strike) {
+                  CustomerCategoryForm form;
+                  form.load(id);
+                  commitText(form.leName, QStringLiteral("批发"));
+                  strike();
+                  return shownBy([&] { form.pbSave->click(); });
+              } };
+    r["区域: 删除"] = { onlyRow("region", "INSERT INTO `region` (`name`) VALUES ('东区')"), "region",
         [](int, const std::function<void()>& strike) {
             RegionView view;
             if (!selectOnly(view))
@@ -107,12 +100,8 @@ QMap<QString, Road> roads()
             strike();
             return shownBy([&] { view.del(); }, { "是(Y)" });
         } };
-    r["客户: 删除"] = { [] {
-                           QSqlQuery("DELETE FROM `customer`");
-                           return insert("INSERT INTO `customer` (`name`, `code`) VALUES ('张三', 'K-1')");
-                       },
-        "customer",
-        [](int, const std::function<void()>& strike) {
+    r["客户: 删除"] = { onlyRow("customer", "INSERT INTO `customer` (`name`, `code`) VALUES ('张三', 'K-1')"),
+        "customer", [](int, const std::function<void()>& strike) {
             CustomerView view;
             view.showAll();
             if (!TestSupport::waitForList(view.model()) || !selectOnly(view))
@@ -125,15 +114,4 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, nullptr)

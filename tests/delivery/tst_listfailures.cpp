@@ -4,9 +4,9 @@
 #include "ordermodel.h"
 #include "orderview.h"
 #include "paymodel.h"
+#include "proxylink.h"
 #include "stadelivery.h"
 #include "stainventory.h"
-#include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "staorder.h"
@@ -108,25 +108,6 @@ public:
 
 private:
     const QString name = QStringLiteral("other_session");
-};
-
-// The program's connection, and every connection opened like it (the lists' readers), go through a proxy while
-// the object lives.
-class ThroughProxy {
-public:
-    ThroughProxy() { reopen(proxy.port()); }
-    ~ThroughProxy() { reopen(TestDb::port()); }
-    StallProxy proxy { TestDb::host(), TestDb::port() };
-
-private:
-    static void reopen(int port)
-    {
-        QSqlDatabase db = QSqlDatabase::database();
-        db.close();
-        db.setPort(port);
-        if (!db.open())
-            qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
-    }
 };
 
 QList<int> manyOrders(int count)
@@ -290,9 +271,9 @@ private slots:
         ThroughProxy link;
         OtherSession other;
         const auto endHeldStatement = [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(link.proxy.heldSession() > 0, 60000);
-            QVERIFY(other.end({ link.proxy.heldSession() }));
-            link.proxy.holdStatementContaining(QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(link.proxy->heldSession() > 0, 60000);
+            QVERIFY(other.end({ link.proxy->heldSession() }));
+            link.proxy->holdStatementContaining(QByteArray());
         };
         if (list == "steps") {
             exec("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`) SELECT `seq`, "
@@ -303,7 +284,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(window.lMoneySum->text(), QString("15.00"), 60000);
             window.searchPanel->tbShowAll->click();
             QTRY_COMPARE_WITH_TIMEOUT(window.lMoneySum->text(), QString("615.00"), 60000);
-            link.proxy.holdStatementContaining(StepItemModel::sumsStatement(QString()).toUtf8());
+            link.proxy->holdStatementContaining(StepItemModel::sumsStatement(QString()).toUtf8());
             window.tbToday->click();
             endHeldStatement();
             if (QTest::currentTestFailed())
@@ -319,7 +300,7 @@ private slots:
         threeRecords(list);
         RecordList records(list);
         QTRY_COMPARE_WITH_TIMEOUT(records.total->text(), QString("33.00"), 60000);
-        link.proxy.holdStatementContaining(
+        link.proxy->holdStatementContaining(
             (list == "pay" ? PayModel::totalsStatement(QString()) : DeliveryModel::costTotalStatement(QString()))
                 .toUtf8());
         records.search("首付");
@@ -383,12 +364,12 @@ private slots:
             rows = records->rows;
             search = [&records] { records->search("尾款"); };
         }
-        link.proxy.cutStatementContaining(page);
+        link.proxy->cutStatementContaining(page);
         search();
         QVERIFY(TestSupport::waitForList(rows));
         QCoreApplication::sendPostedEvents();
         QVERIFY(TestSupport::waitForList(rows));
-        link.proxy.cutStatementContaining(QByteArray());
+        link.proxy->cutStatementContaining(QByteArray());
         QCOMPARE(rows->rowCount(), 0);
         for (QWidget* total : totals) {
             const QString shown = total->property("text").toString();
@@ -435,7 +416,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(orders->lMoneySum->text(), QString("150.00元"), 60000);
         for (QLabel* total : totals)
             QTRY_VERIFY2_WITH_TIMEOUT(!total->text().isEmpty(), qPrintable(total->objectName()), 60000);
-        link.proxy.cutStatementContaining(statement.toUtf8());
+        link.proxy->cutStatementContaining(statement.toUtf8());
         orders->filterByCustomers({ "张三" });
         QVERIFY(read());
         for (QLabel* total : totals)

@@ -1,36 +1,25 @@
+#include "cuttinglistline.h"
 #include "deliverywatch.h"
 #include "globalparam.h"
-#include "orderentrysave.h"
 #include "orderform.h"
 #include "orderformdriver.h"
-#include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
-#include "ordermodel.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
-#include <QAbstractSpinBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
+using namespace CuttingListLine;
 using namespace RowTest;
 
 namespace {
 // A window's cutting list: a profile row, a pane of glass and four hinges.
-struct Row {
-    const char* name;
-    const char* size;
-    double area;
-    int count;
-    double total;
-    const char* item;
-};
-const Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" }, { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" },
-    { "合页", "", 0, 4, 4, "合页" } };
+const CuttingListLine::Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" },
+    { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" }, { "合页", "", 0, 4, 4, "合页" } };
 
 enum Column { ColArea = 4, ColCount = 5, ColTotal = 6 };
 
@@ -51,61 +40,10 @@ class TestCellSlips : public QObject, public OrderFormDriver {
 
     void freshStock()
     {
-        for (const char* table :
-            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
-                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
-            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        const QString item = QStringLiteral(
-            "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, `quantity`, `trash`, "
-            "`price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES (?, '60', '白', ?, ?, ?, ?, "
-            "0.3, 10, 12, 0, 0, 1)");
-        insert(item, { "框料", "型材", "支", 6, 30 });
-        insert(item, { "白玻", "玻璃", "平方", 0, 100 });
-        insert(item, { "合页", "五金", "个", 0, 100 });
-    }
-
-    // The window's line and its order, saved as the form saves them; the line's id.
-    int savedLine()
-    {
-        const int temp = OrderEntrySave::newTempId();
-        for (const Row& r : kRows)
-            query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
-                                 "`color`, `spec`, `item_name`, `stock_flag`) VALUES (?, ?, ?, ?, ?, ?, '白', '60', ?, "
-                                 "-1)"),
-                { temp, r.name, r.size, r.area, r.count, r.total, r.item });
-        OrderItemModel line(-1);
-        line.order_id = OrderEntrySave::newTempId();
-        line.name = QStringLiteral("平开窗");
-        line.code = QStringLiteral("C-1");
-        line.quantity = 1;
-        line.price = 100;
-        line.money = 100;
-        line.description = QStringLiteral("窗");
-        line.door()->count = 1;
-        line.door()->width = 1500;
-        line.door()->height = 1200;
-        line.door()->product_size = QStringLiteral("1500*1200");
-        OrderEntrySave::LineSave save;
-        save.item = &line;
-        save.rowsId = temp;
-        save.handler = QStringLiteral("王");
-        QString error;
-        if (!OrderEntrySave::saveLine(save, &error)) {
-            qWarning("%s", qPrintable(error));
-            return -1;
-        }
-        OrderModel order(-1);
-        order.id = line.order_id;
-        order.customer = QStringLiteral("张三");
-        order.order_date = QDate::currentDate();
-        OrderEntrySave::Order saveOrder;
-        saveOrder.order = &order;
-        saveOrder.handler = QStringLiteral("王");
-        if (!OrderEntrySave::saveOrder(saveOrder, &error)) {
-            qWarning("%s", qPrintable(error));
-            return -1;
-        }
-        return line.id;
+        clearLinesAndStock();
+        addStockItem("框料", "型材", "支", 6, 30);
+        addStockItem("白玻", "玻璃", "平方", 0, 100);
+        addStockItem("合页", "五金", "个", 0, 100);
     }
 
     static QStringList rowsOf(int line)
@@ -121,24 +59,12 @@ class TestCellSlips : public QObject, public OrderFormDriver {
         return out;
     }
 
-    static QWidget* cellEditor(QTableView* list)
-    {
-        if (auto* box = list->viewport()->findChild<QAbstractSpinBox*>())
-            return box;
-        return list->viewport()->findChild<QLineEdit*>();
-    }
-
-    // The double-click that opens the cell's editor, and the text typed over what it holds.
+    // The cell's editor opened, and the text typed over what it holds.
     static QWidget* openAndType(QTableView* list, const QModelIndex& cell, const QString& text)
     {
-        list->scrollTo(cell);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
-        QWidget* editor = nullptr;
-        if (!QTest::qWaitFor([&] { return (editor = cellEditor(list)) != nullptr; }))
-            return nullptr;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
+        QWidget* editor = openCell(list, cell);
+        if (editor)
+            QTest::keyClicks(editor, text);
         return editor;
     }
 
@@ -190,7 +116,7 @@ private slots:
         QFETCH(int, leave);
         QFETCH(QString, refusal);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const int order
             = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();

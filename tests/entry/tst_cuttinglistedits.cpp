@@ -1,3 +1,4 @@
+#include "cuttinglistline.h"
 #include "designbox.h"
 #include "globalparam.h"
 #include "localsetting.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 
+using namespace CuttingListLine;
 using namespace RowTest;
 
 namespace {
@@ -86,18 +88,11 @@ class TestCuttingListEdits : public QObject, public OrderFormDriver {
 
     void freshStock()
     {
-        for (const char* table :
-            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
-                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
-            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        clearLinesAndStock();
         // Two profiles of 6 m bars counted in bars, one counted in metres; scrap below 0.3 m.
-        for (const char* unit : { "框料|支", "扇料|支", "压线|米" }) {
-            const QStringList f = QString::fromUtf8(unit).split(QLatin1Char('|'));
-            query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
-                                 "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
-                                 "`use_rate`) VALUES (?, '60', '白', '型材', ?, 6, ?, 0.3, 10, 12, 0, 0, 1)"),
-                { f.at(0), f.at(1), f.at(1) == QStringLiteral("米") ? 180 : 30 });
-        }
+        addStockItem("框料", "型材", "支", 6, 30);
+        addStockItem("扇料", "型材", "支", 6, 30);
+        addStockItem("压线", "型材", "米", 6, 180);
     }
 
     QTableView* list() const { return field<QTableView>("outItemView"); }

@@ -11,16 +11,8 @@
 #include "testsupport.h"
 #include "usermodel.h"
 
-#include <QDeadlineTimer>
-#include <QScopeGuard>
-#include <QSet>
-#include <QThread>
 #include <QToolButton>
 #include <QtTest>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 using namespace RefusalRoads;
 using RowTest::exec;
@@ -118,43 +110,11 @@ private slots:
         OrderForm form;
         form.loadOrder(scalar("SELECT `id` FROM `order`").toInt());
         form.selectItemRow(0);
-        const qlonglong saver = Striker::ownSession();
-        std::promise<bool> held;
-        std::future<bool> holding = held.get_future();
-        std::atomic<bool> killed { false };
-        std::thread other([&] {
-            {
-                QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
-                QSqlQuery q(db);
-                const bool ok = db.isOpen() && q.exec("START TRANSACTION")
-                    && q.exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item));
-                held.set_value(ok);
-                // Each wait of the saving connection, by its statement: the second is the next try's.
-                QSet<qlonglong> waits;
-                const QDeadlineTimer deadline(120000);
-                while (ok && waits.size() < 2 && !deadline.hasExpired()) {
-                    const qlonglong waiting = TestSupport::waitingStatement(db, saver);
-                    if (waiting >= 0)
-                        waits.insert(waiting);
-                    QThread::msleep(20);
-                }
-                killed = waits.size() == 2 && q.exec(QStringLiteral("KILL CONNECTION %1").arg(saver));
-                q.exec("ROLLBACK");
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-        });
-        const auto joinOther = qScopeGuard([&other] {
-            if (other.joinable())
-                other.join();
-        });
-        QVERIFY(holding.get());
+        HeldThenKilled other(item);
+        QVERIFY(other.holding());
         const QString shown = shownBy([&] { form.findChild<QToolButton*>("tbCopyOrderItem")->click(); });
-        other.join();
-        QSqlDatabase db = QSqlDatabase::database();
-        db.close();
-        QVERIFY(db.open() && SessionSettings::apply());
-        QVERIFY(killed);
+        QVERIFY(other.finish());
+        QVERIFY(other.killed());
         QVERIFY2(wrongReason(Lost, shown).isEmpty(), qPrintable(shown));
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 1);
         QCOMPARE(scalar("SELECT `quantity` FROM `inventory` WHERE `id` = ?", { item }).toDouble(), 100.0);

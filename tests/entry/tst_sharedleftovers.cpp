@@ -1,4 +1,5 @@
 #include "autostockutil.h"
+#include "cuttinglistline.h"
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "gridedits.h"
@@ -1043,15 +1044,9 @@ class TestSharedLeftovers : public QObject, public OrderFormDriver {
     {
         g_bars = bars;
         g_linesWithoutStock.clear();
-        for (const char* table :
-            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
-                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
-            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        CuttingListLine::clearLinesAndStock();
         for (const char* profile : kProfiles)
-            query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
-                                 "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
-                                 "`use_rate`) VALUES (?, '60', '白', '型材', '支', 6, ?, 0.3, 10, 12, 0, 0, 1)"),
-                { profile, bars });
+            CuttingListLine::addStockItem(profile, "型材", "支", 6, bars);
         if (withGlass)
             query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
                                  "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "

@@ -1,4 +1,5 @@
 #include "autostockutil.h"
+#include "cuttinglistline.h"
 #include "designbox.h"
 #include "globalparam.h"
 #include "materialstock.h"
@@ -12,10 +13,8 @@
 #include "testsupport.h"
 #include "usermodel.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -23,21 +22,14 @@
 #include <cmath>
 #include <iterator>
 
+using namespace CuttingListLine;
 using namespace RowTest;
 
 namespace {
 // The cutting list of a window as its formula makes it: two frame pieces, two beads whose 小计 carries the
 // formula's weld allowance of 50 mm a piece, a pane of glass, four hinges, four corner cleats (counted by the
 // piece, kept with the profiles) and sealant at 0.3 tubes a window.
-struct Row {
-    const char* name;
-    const char* size;
-    double area;
-    int count;
-    double total;
-    const char* item;
-};
-const Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" }, { "压线", "1990", 0, 2, 4080, "框料" },
+const CuttingListLine::Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" }, { "压线", "1990", 0, 2, 4080, "框料" },
     { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" }, { "合页", "", 0, 4, 4, "合页" }, { "角码", "", 0, 4, 4, "角码" },
     { "玻璃胶", "", 0, 2, 0.6, "玻璃胶" } };
 
@@ -85,67 +77,16 @@ class TestTypedRows : public QObject, public OrderFormDriver {
     // cleats kept with the profiles, 100 tubes of sealant.
     void freshStock()
     {
-        for (const char* table :
-            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
-                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
-            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        const QString item = QStringLiteral(
-            "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, `quantity`, `trash`, "
-            "`price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES (?, '60', '白', ?, ?, ?, ?, "
-            "0.3, 10, 12, 0, 0, 1)");
-        const int profile = insert(item, { "框料", "型材", "支", 6, 30 });
-        insert(item, { "白玻", "玻璃", "平方", 0, 100 });
-        insert(item, { "合页", "五金", "个", 0, 100 });
-        insert(item, { "角码", "型材", "个", 0, 100 });
-        insert(item, { "玻璃胶", "辅料", "支", 0, 100 });
+        clearLinesAndStock();
+        const int profile = addStockItem("框料", "型材", "支", 6, 30);
+        addStockItem("白玻", "玻璃", "平方", 0, 100);
+        addStockItem("合页", "五金", "个", 0, 100);
+        addStockItem("角码", "型材", "个", 0, 100);
+        addStockItem("玻璃胶", "辅料", "支", 0, 100);
         query(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
                              "`length_left`, `left_date`, `trash`, `length_made`) VALUES (?, '框料', '60', '白', '支', "
                              "6, 2.5, CURDATE(), 0.3, 2.5)"),
             { profile });
-    }
-
-    // The window's line saved as the form saves a new one; its id.
-    int savedLine()
-    {
-        const int temp = OrderEntrySave::newTempId();
-        for (const Row& r : kRows)
-            query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
-                                 "`color`, `spec`, `item_name`, `stock_flag`) VALUES (?, ?, ?, ?, ?, ?, '白', '60', ?, "
-                                 "-1)"),
-                { temp, r.name, r.size, r.area, r.count, r.total, r.item });
-        OrderItemModel line(-1);
-        line.order_id = OrderEntrySave::newTempId();
-        line.name = QStringLiteral("平开窗");
-        line.code = QStringLiteral("C-1");
-        line.quantity = 1;
-        line.price = 100;
-        line.money = 100;
-        line.description = QStringLiteral("窗");
-        line.door()->count = 1;
-        line.door()->width = 1500;
-        line.door()->height = 1200;
-        line.door()->product_size = QStringLiteral("1500*1200");
-        OrderEntrySave::LineSave save;
-        save.item = &line;
-        save.rowsId = temp;
-        save.handler = QStringLiteral("王");
-        QString error;
-        if (!OrderEntrySave::saveLine(save, &error)) {
-            qWarning("%s", qPrintable(error));
-            return -1;
-        }
-        OrderModel order(-1);
-        order.id = line.order_id;
-        order.customer = QStringLiteral("张三");
-        order.order_date = QDate::currentDate();
-        OrderEntrySave::Order saveOrder;
-        saveOrder.order = &order;
-        saveOrder.handler = QStringLiteral("王");
-        if (!OrderEntrySave::saveOrder(saveOrder, &error)) {
-            qWarning("%s", qPrintable(error));
-            return -1;
-        }
-        return line.id;
     }
 
     // The stored line opened in the order form, its cutting list shown; nullptr when it did not show.
@@ -176,14 +117,8 @@ class TestTypedRows : public QObject, public OrderFormDriver {
             QVERIFY(list->model()->setData(cell, text));
             return;
         }
-        list->scrollTo(cell);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
-        QWidget* editor = nullptr;
-        QTRY_VERIFY2((editor = list->viewport()->findChild<QAbstractSpinBox*>()) != nullptr
-                || (editor = list->viewport()->findChild<QLineEdit*>()) != nullptr,
-            qPrintable(step));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QWidget* editor = openCell(list, cell);
+        QVERIFY2(editor, qPrintable(step));
         if (text.isEmpty()) {
             QTest::keyClick(editor, Qt::Key_Delete);
         } else if (how == QLatin1String("i")) {
@@ -194,7 +129,7 @@ class TestTypedRows : public QObject, public OrderFormDriver {
             QTest::keyClicks(editor, text);
         }
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(!list->viewport()->findChild<QAbstractSpinBox*>() && !list->viewport()->findChild<QLineEdit*>());
+        QTRY_VERIFY(!cellEditor(list));
     }
 
 private slots:
@@ -276,7 +211,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, refusal);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const int order
             = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
@@ -413,7 +348,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, refusal);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const QString stockSql
             = QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
@@ -479,7 +414,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(double, stock);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         query(change);
         const QString stockSql
@@ -538,7 +473,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, stored);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const int id
             = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
@@ -573,7 +508,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const QString stockSql
             = QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
@@ -656,7 +591,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, refusal);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         OrderForm entry;
         QTableView* list = openedList(entry, line);
@@ -708,7 +643,7 @@ private slots:
     void countAloneChangedIsBookedAgain()
     {
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const int order
             = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
@@ -756,7 +691,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, now);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         const int id
             = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
@@ -785,7 +720,7 @@ private slots:
     void unreadSizeIsRefusedOnTheStockRoad()
     {
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         query(QStringLiteral("UPDATE `out_item` SET `size` = '' WHERE `order_item_id` = ? AND `name` = '边框'"),
             { line });
@@ -842,7 +777,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, refusal);
         freshStock();
-        const int line = savedLine();
+        const int line = savedLine(kRows);
         QVERIFY(line > 0);
         if (!change.isEmpty())
             query(change);

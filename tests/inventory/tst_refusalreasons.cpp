@@ -12,17 +12,8 @@
 #include "stockoutitemmodel.h"
 #include "usermodel.h"
 
-#include <QDeadlineTimer>
-#include <QScopeGuard>
-#include <QSet>
-#include <QThread>
-
 #include <QPushButton>
 #include <QtTest>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 using namespace InventoryTest;
 using namespace RefusalRoads;
@@ -132,37 +123,8 @@ private slots:
     {
         clearStock();
         const int item = addItem(Item());
-        const qlonglong saver = Striker::ownSession();
-        std::promise<bool> held;
-        std::future<bool> holding = held.get_future();
-        std::atomic<bool> killed { false };
-        std::thread other([&] {
-            {
-                QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
-                QSqlQuery q(db);
-                const bool ok = db.isOpen() && q.exec("START TRANSACTION")
-                    && q.exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item));
-                held.set_value(ok);
-                // Each wait of the saving connection, by its statement: the second is the next try's.
-                QSet<qlonglong> waits;
-                const QDeadlineTimer deadline(120000);
-                while (ok && waits.size() < 2 && !deadline.hasExpired()) {
-                    const qlonglong waiting = TestSupport::waitingStatement(db, saver);
-                    if (waiting >= 0)
-                        waits.insert(waiting);
-                    QThread::msleep(20);
-                }
-                killed = waits.size() == 2 && q.exec(QStringLiteral("KILL CONNECTION %1").arg(saver));
-                q.exec("ROLLBACK");
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-        });
-        const auto joinOther = qScopeGuard([&other] {
-            if (other.joinable())
-                other.join();
-        });
-        QVERIFY(holding.get());
+        HeldThenKilled other(item);
+        QVERIFY(other.holding());
         QString shown;
         {
             StockOutForm editor;
@@ -170,11 +132,8 @@ private slots:
             editor.addStockOutItem(outLine(item, 1));
             shown = shownBy([&] { editor.pbSave->click(); });
         }
-        other.join();
-        QSqlDatabase db = QSqlDatabase::database();
-        db.close();
-        QVERIFY(db.open() && SessionSettings::apply());
-        QVERIFY(killed);
+        QVERIFY(other.finish());
+        QVERIFY(other.killed());
         QVERIFY2(wrongReason(Lost, shown).isEmpty(), qPrintable(shown));
         QCOMPARE(count("stock_out"), 0);
         QCOMPARE(quantity(item), 100.0);

@@ -117,18 +117,4 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-
-protected:
-    void prepare() override { setParameters(); }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasonscounts.moc"
+REFUSAL_ROADS_MAIN(roads, setParameters)

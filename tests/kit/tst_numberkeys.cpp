@@ -363,7 +363,8 @@ private slots:
     // shell's number-reading guard. A list's model that converts the value a cell's editor hands it reads a
     // typed text through the road too (a text's own conversion is the C locale's, or the database's, which
     // takes "4,5" as 4), and no spin box reads its text its own way: its reading drops every comma.
-    // A field's validator is the road's own, which leaves a field's text as typed when it is left.
+    // A field's validator is the road's own, which leaves a field's text as typed when it is left (the walk of the
+    // program's windows in the shell's tests finds one however it comes into a window).
     void everyNumberFieldIsRefusedByName()
     {
         static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));

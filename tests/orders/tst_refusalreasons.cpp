@@ -69,20 +69,12 @@ QMap<QString, Road> roads()
     return r;
 }
 
+// What the program sets up after the database.
+void setUp()
+{
+    OrderItemService::install(nullptr);
+}
+
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-
-protected:
-    void prepare() override { OrderItemService::install(nullptr); }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, setUp)

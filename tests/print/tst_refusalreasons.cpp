@@ -63,25 +63,14 @@ QMap<QString, Road> roads()
     return r;
 }
 
+// What the program sets up after the database.
+void setUp()
+{
+    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+    QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
+    QVERIFY(quarn.open());
+}
+
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-
-protected:
-    void prepare() override
-    {
-        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
-        QVERIFY(quarn.open());
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, setUp)

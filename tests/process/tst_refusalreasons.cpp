@@ -29,11 +29,7 @@ QMap<QString, Road> roads()
             return shownBy([&] { view.add(); });
         },
         { Restore, Lost } };
-    r["员工: 删除"] = { [] {
-                           exec("DELETE FROM `worker`");
-                           return insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
-                       },
-        "worker",
+    r["员工: 删除"] = { onlyRow("worker", "INSERT INTO `worker` (`name`) VALUES ('李四')"), "worker",
         [](int, const std::function<void()>& strike) {
             WorkerView view;
             if (view.model()->rowCount() != 1)
@@ -43,11 +39,7 @@ QMap<QString, Road> roads()
             return shownBy([&] { view.del(); }, { "是(Y)" });
         } };
     // A name typed over in its cell, stored at 确定.
-    r["员工: 改名 确定"] = { [] {
-                                exec("DELETE FROM `worker`");
-                                return insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
-                            },
-        "worker",
+    r["员工: 改名 确定"] = { onlyRow("worker", "INSERT INTO `worker` (`name`) VALUES ('李四')"), "worker",
         [](int, const std::function<void()>& strike) {
             WorkerDlg dlg;
             dlg.show();
@@ -59,32 +51,18 @@ QMap<QString, Road> roads()
             strike();
             return shownBy([&] { dlg.findChild<QPushButton*>("pbOk")->click(); });
         } };
-    r["加工环节定义: 保存"] = { [] {
-                                   exec("DELETE FROM `step_define`");
-                                   return insert("INSERT INTO `step_define` (`step_name`, `price`) VALUES ('切割', 3)");
-                               },
-        "step_define",
-        [](int id, const std::function<void()>& strike) {
-            StepDefineForm form;
-            form.load(id);
-            form.findChild<QLineEdit*>("lePrice")->setText("4");
-            strike();
-            return shownBy([&] { form.findChild<QPushButton*>("pbSave")->click(); });
-        } };
+    r["加工环节定义: 保存"]
+        = { onlyRow("step_define", "INSERT INTO `step_define` (`step_name`, `price`) VALUES ('切割', 3)"),
+              "step_define", [](int id, const std::function<void()>& strike) {
+                  StepDefineForm form;
+                  form.load(id);
+                  form.findChild<QLineEdit*>("lePrice")->setText("4");
+                  strike();
+                  return shownBy([&] { form.findChild<QPushButton*>("pbSave")->click(); });
+              } };
     return r;
 }
 
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, nullptr)

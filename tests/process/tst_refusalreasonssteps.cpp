@@ -93,15 +93,4 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasonssteps.moc"
+REFUSAL_ROADS_MAIN(roads, nullptr)

@@ -90,24 +90,13 @@ QMap<QString, Road> roads()
     return r;
 }
 
+// What the program sets up after the database.
+void setUp()
+{
+    setParameters();
+    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+}
+
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-
-protected:
-    void prepare() override
-    {
-        setParameters();
-        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, setUp)

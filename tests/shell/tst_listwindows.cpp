@@ -21,6 +21,7 @@
 #include "paydlg.h"
 #include "paymodel.h"
 #include "payview.h"
+#include "proxylink.h"
 #include "rowtest.h"
 #include "saleitemmodel.h"
 #include "saleitempanel.h"
@@ -30,7 +31,6 @@
 #include "screenview.h"
 #include "stadelivery.h"
 #include "stainventory.h"
-#include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "staorder.h"
@@ -56,11 +56,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 using namespace RowTest;
 
@@ -156,29 +153,6 @@ class TestListWindows : public QObject {
         return items ? ListPages::listOf(items)
                      : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
     }
-
-    // The program's connection, and every connection opened like it from now on, through a link that can stop
-    // passing the server's answers on; back to the server itself after.
-    class ThroughProxy {
-    public:
-        ThroughProxy() { reopen(proxy->port()); }
-        ~ThroughProxy()
-        {
-            proxy->shutDown();
-            reopen(TestDb::port());
-        }
-        std::unique_ptr<StallProxy> proxy = std::make_unique<StallProxy>(TestDb::host(), TestDb::port());
-
-    private:
-        static void reopen(int port)
-        {
-            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-            db.close();
-            db.setPort(port);
-            if (!db.open())
-                qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
-        }
-    };
 
     static bool scrollToEnd(QAbstractScrollArea* area)
     {
@@ -450,22 +424,8 @@ private slots:
 
         link.proxy->stopAnswering(true);
         // A window that waits for the page, or sends anything on its own connection as it goes, would wait for
-        // ever: a bound far past a quiet close cuts every link then, and the test fails.
-        std::atomic<bool> closed { false };
-        std::atomic<bool> cutLinks { false };
-        std::thread guard([&] {
-            const QDeadlineTimer deadline(120000);
-            while (!closed && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!closed) {
-                cutLinks = true;
-                link.proxy->shutDown();
-            }
-        });
-        const auto joined = qScopeGuard([&] {
-            closed = true;
-            guard.join();
-        });
+        // ever.
+        LinkCutter cutter(*link.proxy);
         if (screen)
             screen->nextPage();
         else
@@ -474,13 +434,13 @@ private slots:
         // The page's statement is sent, and waits for the server's answer.
         QTRY_VERIFY(link.proxy->askedWhileSilent());
         w.widget.reset();
-        closed = true;
-        QVERIFY2(!cutLinks, "the window waited for the server as it closed");
+        cutter.done();
+        QVERIFY2(!cutter.cut(), "the window waited for the server as it closed");
         // The window's thread turns while the server still answers nothing.
         bool turned = false;
         QTimer::singleShot(0, [&turned] { turned = true; });
         QTRY_VERIFY(turned);
-        QVERIFY(!cutLinks);
+        QVERIFY(!cutter.cut());
     }
 
     // The main window's order list by day, and an order chosen in it: the day's page and what the docks show of

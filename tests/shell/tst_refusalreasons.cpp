@@ -41,15 +41,4 @@ QMap<QString, Road> roads()
 
 } // namespace
 
-class TestRefusalReasons : public Program {
-    Q_OBJECT
-
-public:
-    TestRefusalReasons()
-        : Program(roads)
-    {
-    }
-};
-
-QTEST_MAIN(TestRefusalReasons)
-#include "tst_refusalreasons.moc"
+REFUSAL_ROADS_MAIN(roads, nullptr)

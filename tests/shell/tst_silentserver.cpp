@@ -1,27 +1,19 @@
 #include "chineseui.h"
 #include "connectionwatch.h"
 #include "globalparam.h"
+#include "proxylink.h"
 #include "salewindow.h"
-#include "serverwaitlimit.h"
-#include "stallproxy.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
-
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 
 namespace {
 // Closes the modal window on top until none is left: what it says is not what is tested here, only that the window's
@@ -53,29 +45,6 @@ public:
 
 private:
     QTimer timer;
-};
-
-// The program's connection, and the copies the watch makes of it, go through a link the test can silence.
-class ThroughProxy {
-public:
-    ThroughProxy() { reopen(proxy->port()); }
-    ~ThroughProxy()
-    {
-        proxy->shutDown();
-        reopen(TestDb::port());
-    }
-    std::unique_ptr<StallProxy> proxy = std::make_unique<StallProxy>(TestDb::host(), TestDb::port());
-
-private:
-    static void reopen(int port)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-        ProgramLink::closing();
-        db.close();
-        db.setPort(port);
-        if (!db.open())
-            qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
-    }
 };
 }
 
@@ -122,33 +91,18 @@ private slots:
         connect(&watch, &ConnectionWatch::connectionLost, this, [&link] { link.proxy->stopAnswering(false); });
 
         link.proxy->stopAnswering(true);
-        // A window's thread that waits for the server waits for ever: a bound far past the watch's limit cuts every
-        // link then, and the test fails.
-        std::atomic<bool> done { false };
-        std::atomic<bool> cutLinks { false };
-        std::thread guard([&] {
-            const QDeadlineTimer deadline(120000);
-            while (!done && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!done) {
-                cutLinks = true;
-                link.proxy->shutDown();
-            }
-        });
-        const auto joined = qScopeGuard([&] {
-            done = true;
-            guard.join();
-        });
+        // A window's thread that waits for the server waits for ever.
+        LinkCutter cutter(*link.proxy);
         if (!road.isEmpty()) {
             auto* action = window.findChild<QAction*>(road);
             QVERIFY(action);
             action->trigger();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty() || cutLinks, 100000);
-        QVERIFY2(!cutLinks, "the window's thread waited for a server that gives no answer");
+        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty() || cutter.cut(), 100000);
+        QVERIFY2(!cutter.cut(), "the window's thread waited for a server that gives no answer");
         QVERIFY2(lost.constFirst().constFirst().toString().contains(QStringLiteral("连接中断")),
             qPrintable(lost.constFirst().constFirst().toString()));
-        done = true;
+        cutter.done();
 
         // The connection comes back, and the window's statements reach the server again.
         QTRY_VERIFY_WITH_TIMEOUT(!restored.isEmpty(), 60000);

@@ -9,23 +9,30 @@
 #include "lockholder.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "rowtest.h"
 #include "sessionsettings.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
 #include <QAbstractItemView>
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace RefusalRoads {
 
@@ -57,17 +64,34 @@ struct Road {
     QList<Refusal> refusals { Restore, Held, Gone, Lost };
 };
 
+// A road's make() for a table of a single row: the table emptied, then the row of the insert statement put in; its id.
+inline std::function<int()> onlyRow(const char* table, const char* insert)
+{
+    return [table, insert] {
+        RowTest::exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        return RowTest::insert(QString::fromUtf8(insert));
+    };
+}
+
 // The message of the window, answered with its 确定, after act (which may first answer questions itself).
-inline QString shownBy(const std::function<void()>& act, QStringList before = QStringList())
+// The message of the window after act, the dialogs before it answered as answers says, the message with its 确定.
+inline QString shownAfter(const std::function<void()>& act, const std::function<void(DialogScript&)>& answers)
 {
     DialogScript dialogs;
-    for (const QString& button : std::as_const(before))
-        dialogs.press(button);
+    answers(dialogs);
     dialogs.pressDefault();
     act();
     if (!dialogs.finish())
         return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
     return dialogs.lastText();
+}
+
+inline QString shownBy(const std::function<void()>& act, QStringList before = QStringList())
+{
+    return shownAfter(act, [&before](DialogScript& dialogs) {
+        for (const QString& button : std::as_const(before))
+            dialogs.press(button);
+    });
 }
 
 // Text committed by an input method over what the box held, as a clerk types Chinese.
@@ -107,13 +131,7 @@ inline bool typeIntoCell(QAbstractItemView* view, const QModelIndex& index, cons
 // The same, the first dialog answered by answer (which must close it) before the message.
 inline QString shownAfterAnswer(const std::function<void()>& act, const DialogScript::Handler& answer)
 {
-    DialogScript dialogs;
-    dialogs.then(answer);
-    dialogs.pressDefault();
-    act();
-    if (!dialogs.finish())
-        return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
-    return dialogs.lastText();
+    return shownAfter(act, [&answer](DialogScript& dialogs) { dialogs.then(answer); });
 }
 
 inline bool saysGone(const QString& text)
@@ -257,18 +275,23 @@ inline void check(const QMap<QString, Road>& roads, const QString& roadName, Ref
 }
 
 // A test program of roads: the test database with the super user logged in, then what the program itself sets up
-// (prepare), and the table of its roads, each by each refusal it meets.
+// (setUp, or an override of prepare), and the table of its roads, each by each refusal it meets.
 class Program : public QObject {
     Q_OBJECT
 public:
     using Roads = QMap<QString, Road> (*)();
-    explicit Program(Roads roads)
+    explicit Program(Roads roads, void (*setUp)() = nullptr)
         : m_roads(roads)
+        , m_setUp(setUp)
     {
     }
 
 protected:
-    virtual void prepare() { }
+    virtual void prepare()
+    {
+        if (m_setUp)
+            m_setUp();
+    }
 
 private slots:
     void initTestCase()
@@ -291,6 +314,84 @@ private slots:
 
 private:
     Roads m_roads;
+    void (*m_setUp)();
+};
+
+// Another workstation that holds a stock item while the program's connection waits for it twice (a first try that
+// gives up over the lock, then the next try), and ends the program's session in that second wait.
+class HeldThenKilled {
+public:
+    explicit HeldThenKilled(int item)
+        : m_saver(Striker::ownSession())
+    {
+        std::future<bool> holding = m_held.get_future();
+        m_other = std::thread([this, item] { hold(item); });
+        m_holding = holding.get();
+    }
+    ~HeldThenKilled()
+    {
+        if (m_other.joinable())
+            m_other.join();
+    }
+    HeldThenKilled(const HeldThenKilled&) = delete;
+    HeldThenKilled& operator=(const HeldThenKilled&) = delete;
+
+    // Whether the item was held before the clerk's press.
+    bool holding() const { return m_holding; }
+    // Once the press is answered: waits for the other workstation to end, and opens the program's connection again.
+    bool finish()
+    {
+        m_other.join();
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        return db.open() && SessionSettings::apply();
+    }
+    // Whether the session was ended in its second wait.
+    bool killed() const { return m_killed; }
+
+private:
+    void hold(int item)
+    {
+        {
+            QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
+            QSqlQuery q(db);
+            const bool ok = db.isOpen() && q.exec("START TRANSACTION")
+                && q.exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item));
+            m_held.set_value(ok);
+            // Each wait of the saving connection, by its statement: the second is the next try's.
+            QSet<qlonglong> waits;
+            const QDeadlineTimer deadline(120000);
+            while (ok && waits.size() < 2 && !deadline.hasExpired()) {
+                const qlonglong waiting = TestSupport::waitingStatement(db, m_saver);
+                if (waiting >= 0)
+                    waits.insert(waiting);
+                QThread::msleep(20);
+            }
+            m_killed = waits.size() == 2 && q.exec(QStringLiteral("KILL CONNECTION %1").arg(m_saver));
+            q.exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+
+    const qlonglong m_saver;
+    std::promise<bool> m_held;
+    bool m_holding = false;
+    std::atomic<bool> m_killed { false };
+    std::thread m_other;
 };
 
 } // namespace RefusalRoads
+
+// The whole of a test program that is its roads and nothing else; setUp (a function, or nullptr) is what it sets up
+// after the database.
+#define REFUSAL_ROADS_MAIN(roads, setUp)                                                                               \
+    namespace {                                                                                                        \
+        struct RoadsOnly : RefusalRoads::Program {                                                                     \
+            RoadsOnly()                                                                                                \
+                : RefusalRoads::Program(roads, setUp)                                                                  \
+            {                                                                                                          \
+            }                                                                                                          \
+        };                                                                                                             \
+    }                                                                                                                  \
+    QTEST_MAIN(RoadsOnly)
