@@ -874,12 +874,21 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
     return finishSchemaUpgrade(upgradeTables(db));
 }
 
-bool upgradeTablesOf(const QSqlDatabase& db)
+bool upgradeTablesOf(
+    const QSqlDatabase& db, const std::function<void(const QSqlDatabase* administrator)>& administrator)
 {
     // Tables are altered by the server's administrator on the server's own workstation: the account
     // the workstations share may not. Elsewhere db's account tries.
     AdminConnection admin(db.databaseName());
-    return upgradeTables(admin.sameServerAs(db) ? admin.database() : db);
+    if (!admin.sameServerAs(db))
+        return upgradeTables(db);
+    const QSqlDatabase adminDb = admin.database();
+    if (administrator)
+        administrator(&adminDb);
+    const bool upgraded = upgradeTables(adminDb);
+    if (administrator)
+        administrator(nullptr);
+    return upgraded;
 }
 
 bool finishSchemaUpgrade(bool tablesUpgraded)

@@ -29,8 +29,10 @@ bool upgradeDatabaseSchema();
 // The same on the database of db.
 bool upgradeDatabaseSchema(const QSqlDatabase& db);
 // The upgrade's work on the tables of db's database (upgradeTables), as the server's administrator when db reaches
-// the server of this workstation: may run on any thread, with a connection of that thread's own.
-bool upgradeTablesOf(const QSqlDatabase& db);
+// the server of this workstation: may run on any thread, with a connection of that thread's own. administrator (when
+// given) is told that connection before the upgrade speaks through it, and null before it closes.
+bool upgradeTablesOf(
+    const QSqlDatabase& db, const std::function<void(const QSqlDatabase* administrator)>& administrator = {});
 // What an upgrade does after the tables on the default connection: the tables of the modules above, and the version
 // recorded for this user when the tables were brought to it. Returns tablesUpgraded.
 bool finishSchemaUpgrade(bool tablesUpgraded);

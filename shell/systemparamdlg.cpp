@@ -308,12 +308,23 @@ public:
 
     bool cancelled() const { return m_cancelled; }
 
+    // On the stretch's thread: another connection work speaks through (the server administrator's) is cut with the
+    // stretch's own while it is named here; null db forgets it before it closes.
+    void cutWithOwn(const QSqlDatabase* db)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_other = db ? ServerWaitLimit::clientHandle(*db) : nullptr;
+        if (stopped())
+            ServerWaitLimit::cutLink(m_other);
+    }
+
 private:
     bool stopped() const { return m_cancelled || m_lost; }
     void cut()
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         ServerWaitLimit::cutLink(m_link);
+        ServerWaitLimit::cutLink(m_other);
     }
     static QVariant sessionOf(const QSqlDatabase& db)
     {
@@ -323,8 +334,9 @@ private:
 
     QWidget* m_window;
     std::mutex m_lock;
-    // The client handle of the stretch's connection while it is open.
+    // The client handles of the stretch's connection, and of another it names, while they are open.
     void* m_link = nullptr;
+    void* m_other = nullptr;
     std::atomic<bool> m_cancelled { false };
     std::atomic<bool> m_lost { false };
 };
@@ -341,7 +353,7 @@ void SystemParamDlg::repairDatabase()
     bool tablesUpgraded = false;
     // The schema and the order lines' copies of their orders, off the window's thread.
     bool reached = stretch.run(tr("正在修复数据..."), [&](const RepairRun& run) {
-        tablesUpgraded = upgradeTablesOf(run.db);
+        tablesUpgraded = upgradeTablesOf(run.db, [&stretch](const QSqlDatabase* admin) { stretch.cutWithOwn(admin); });
         if (!tablesUpgraded && !run.stopped())
             failed << tr("数据库结构：") + RecordSql::failureText();
         failed << repairProductData(run);
