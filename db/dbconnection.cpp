@@ -205,7 +205,18 @@ bool DbConnection::test()
     return opened;
 }
 
+QString DbConnection::repairLinkLostText()
+{
+    return tr("修复没有完成：和数据库服务器的连接断了（服务器停止、重新启动或连接被中断）。"
+              "请在连接恢复后再修复一次。");
+}
+
 bool DbConnection::repairTables(QString* error)
+{
+    return repairTables(QSqlDatabase::database(), error);
+}
+
+bool DbConnection::repairTables(const QSqlDatabase& db, QString* error)
 {
     const auto failed = [error](const QString& why) {
         if (error)
@@ -217,14 +228,11 @@ bool DbConnection::repairTables(QString* error)
         // Beside the client's own words for a lost connection: the session ended by KILL, the server shutting down.
         const QString code = why.nativeErrorCode();
         if (RecordSql::isUnreachable(why) || code == QLatin1String("1927") || code == QLatin1String("1053"))
-            return failed(tr("修复没有完成：和数据库服务器的连接断了（服务器停止、重新启动或连接被中断）。"
-                             "请在连接恢复后再修复一次。")
-                + QLatin1Char('\n') + tr("详细信息：") + why.text());
+            return failed(repairLinkLostText() + QLatin1Char('\n') + tr("详细信息：") + why.text());
         return failed((table.isEmpty() ? tr("修复没有完成：数据库服务器拒绝了修复。")
                                        : tr("修复没有完成：数据表 %1 没有能检查或修复。").arg(table))
             + QLatin1Char('\n') + tr("详细信息：") + why.text());
     };
-    QSqlDatabase db = QSqlDatabase::database();
     // Listed by a statement whose failure is seen: a lost connection lists no table, as an empty database would.
     QSqlQuery list(db);
     list.setForwardOnly(true);

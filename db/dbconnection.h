@@ -14,6 +14,7 @@
 class DbConfig;
 class DumpLoader;
 class PrivateConnection;
+class QSqlDatabase;
 class QSqlError;
 
 // Opens database connections from the connection settings; backs the database up and restores
@@ -39,10 +40,14 @@ public:
     // Whether the settings open a database; gives up after TestTimeoutSeconds. May run on any thread.
     bool test();
     static constexpr int TestTimeoutSeconds = 5;
-    // Repairs every table of the default connection's database that its engine can repair, and checks each InnoDB
-    // table (which the server repairs itself as it starts) without holding up the other workstations. False, with
-    // why in error, when a table could not be checked or repaired, is damaged, or the connection failed.
+    // Repairs every table of db's database that its engine can repair, and checks each InnoDB table (which the server
+    // repairs itself as it starts) without holding up the other workstations. False, with why in error, when a table
+    // could not be checked or repaired, is damaged, or the connection failed. May run on any thread, on a connection
+    // of that thread's own.
+    static bool repairTables(const QSqlDatabase& db, QString* error = nullptr);
     static bool repairTables(QString* error = nullptr);
+    // What the repair says when its connection was lost (the server stopped, restarted, or the session was ended).
+    static QString repairLinkLostText();
     // Dumps the settings' database into file; true when the dump is complete. A file of that
     // name is replaced only by a complete dump. May run on any thread.
     bool backup(const QString& file, const ProgressReport& progress = {});

@@ -773,64 +773,63 @@ private:
     QString m_label;
 };
 
-QList<int> ids(const QString& statement)
+QList<int> ids(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {})
 {
     QList<int> out;
-    QSqlQuery q;
-    if (!q.exec(statement))
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!RecordSql::run(db, q, statement, values))
         return out;
     while (q.next())
         out << q.value(0).toInt();
     return out;
 }
 
-QList<int> idsOf(const QString& statement, int key)
+QList<int> orderItemIds(const QSqlDatabase& db, int orderId)
 {
-    QList<int> out;
-    QSqlQuery q;
-    q.prepare(statement);
-    q.addBindValue(key);
-    if (!q.exec())
-        return out;
-    while (q.next())
-        out << q.value(0).toInt();
-    return out;
+    return ids(db, QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { orderId });
 }
 
-QList<int> orderIds()
+// The first row a statement gives; false when it fails or gives none.
+bool firstRow(const QSqlDatabase& db, QSqlQuery& q, const QString& statement, const QVariantList& values)
 {
-    return ids(QStringLiteral("SELECT id   FROM  `order`    WHERE 1 "));
-}
-
-QList<int> orderItemIds(int orderId)
-{
-    return idsOf(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), orderId);
+    return RecordSql::run(db, q, statement, values) && q.next();
 }
 
 // The id of a line's first row in a child table, inserting an empty one when there is none (as saving the
 // line's record does).
-int childRow(const QString& table, const QString& keyColumn, int key)
+int childRow(const QSqlDatabase& db, const QString& table, const QString& keyColumn, int key)
 {
-    const QList<int> rows = idsOf(QStringLiteral("SELECT `id` FROM `%1` WHERE `%2` = ?").arg(table, keyColumn), key);
+    const QList<int> rows
+        = ids(db, QStringLiteral("SELECT `id` FROM `%1` WHERE `%2` = ?").arg(table, keyColumn), { key });
     if (!rows.isEmpty())
         return rows.first();
-    QSqlQuery insert;
-    if (!RecordSql::run(insert, QStringLiteral("INSERT INTO `%1` (`%2`) VALUES (?)").arg(table, keyColumn), { key }))
+    QSqlQuery insert(db);
+    if (!RecordSql::run(
+            db, insert, QStringLiteral("INSERT INTO `%1` (`%2`) VALUES (?)").arg(table, keyColumn), { key }))
         return -1;
     return insert.lastInsertId().toInt();
 }
 
+bool stopped(const RepairRun& run)
+{
+    return run.stopped && run.stopped();
+}
+
 // One piece of a repair pass (an order's lines, a stock item) stored as one transaction: when a statement or the
 // commit fails, nothing of it is stored and what it was and why is added to failed. stop tells whether the rest of
-// the pass would meet the same (a restore runs, the server is out of reach): the pass then ends there.
-bool storePiece(const QString& what, const std::function<bool()>& work, QStringList* failed, bool* stop)
+// the pass would meet the same (a restore runs, the server is out of reach, the clerk stopped the run): the pass then
+// ends there. A piece that failed because the clerk's stop cut it short is no failure of its own.
+bool storePiece(
+    const RepairRun& run, const QString& what, const std::function<bool()>& work, QStringList* failed, bool* stop)
 {
-    TransactionGuard guard;
+    TransactionGuard guard(run.db);
     if (guard.isActive() && work() && guard.commit())
         return true;
     guard.rollback();
-    failed->append(what + QStringLiteral("：") + RecordSql::failureText());
-    *stop = RecordSql::lastRestoreRefused() || RecordSql::lastServerUnreachable();
+    *stop = stopped(run) || RecordSql::lastRestoreRefused() || RecordSql::lastServerUnreachable();
+    if (!stopped(run))
+        failed->append(what + QStringLiteral("：") + RecordSql::failureText());
     return false;
 }
 
@@ -867,23 +866,40 @@ bool (*reportTableCreator())()
 
 bool upgradeDatabaseSchema()
 {
-    // Tables are altered by the server's administrator on the server's own workstation: the account
-    // the workstations share may not. Elsewhere the default connection's account tries.
-    const QSqlDatabase current = QSqlDatabase::database();
-    AdminConnection admin(current.databaseName());
-    return upgradeDatabaseSchema(admin.sameServerAs(current) ? admin.database() : current);
+    return finishSchemaUpgrade(upgradeTablesOf(QSqlDatabase::database()));
 }
 
 bool upgradeDatabaseSchema(const QSqlDatabase& db)
 {
-    const bool allSucceeded = upgradeTables(db);
+    return finishSchemaUpgrade(upgradeTables(db));
+}
+
+bool upgradeTablesOf(
+    const QSqlDatabase& db, const std::function<void(const QSqlDatabase* administrator)>& administrator)
+{
+    // Tables are altered by the server's administrator on the server's own workstation: the account
+    // the workstations share may not. Elsewhere db's account tries.
+    AdminConnection admin(db.databaseName());
+    if (!admin.sameServerAs(db))
+        return upgradeTables(db);
+    const QSqlDatabase adminDb = admin.database();
+    if (administrator)
+        administrator(&adminDb);
+    const bool upgraded = upgradeTables(adminDb);
+    if (administrator)
+        administrator(nullptr);
+    return upgraded;
+}
+
+bool finishSchemaUpgrade(bool tablesUpgraded)
+{
     // What the tables' own modules create goes after the steps; their results do not count.
     if (s_reportTableCreator)
         s_reportTableCreator();
     createUserTables();
-    if (allSucceeded)
+    if (tablesUpgraded)
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
-    return allSucceeded;
+    return tablesUpgraded;
 }
 
 bool upgradeTables(const QSqlDatabase& db)
@@ -964,38 +980,53 @@ bool upgradeDatabaseIfOld()
     return true;
 }
 
-QStringList repairProductData(const RepairProgress& report)
+namespace {
+// The ids a pass goes through; a list the server did not give is told as the pass's failure, not taken for none.
+QList<int> passIds(const RepairRun& run, const QString& statement, const QString& pass, QStringList* failed)
 {
-    const QList<int> orders = orderIds();
-    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复产品数据..."));
+    if (stopped(run))
+        return {};
+    const QList<int> out = ids(run.db, statement);
+    if (out.isEmpty() && RecordSql::lastStatementFailed() && !stopped(run))
+        failed->append(pass + QStringLiteral("：") + RecordSql::failureText());
+    return out;
+}
+}
+
+QStringList repairProductData(const RepairRun& run)
+{
+    const QString label = QCoreApplication::translate("DbUpgrade", "正在修复产品数据...");
     QStringList failed;
+    const QList<int> orders = passIds(run, QStringLiteral("SELECT id   FROM  `order`    WHERE 1 "), label, &failed);
+    PassProgress progress(run.report, label);
     bool stop = false;
-    for (int i = 0; i < orders.size() && !stop; ++i) {
-        QSqlQuery order;
-        order.prepare(QStringLiteral("SELECT `code`, `customer` FROM `order` WHERE `id` = ?"));
-        order.addBindValue(orders.at(i));
-        const bool found = order.exec() && order.next();
+    for (int i = 0; i < orders.size() && !stop && !stopped(run); ++i) {
+        QSqlQuery order(run.db);
+        const bool found = firstRow(
+            run.db, order, QStringLiteral("SELECT `code`, `customer` FROM `order` WHERE `id` = ?"), { orders.at(i) });
         const QString code = found ? order.value(0).toString() : QString();
         const QString customer = found ? order.value(1).toString() : QString();
         storePiece(
-            orderPiece(code, orders.at(i)),
+            run, orderPiece(code, orders.at(i)),
             [&] {
-                for (int itemId : orderItemIds(orders.at(i))) {
+                for (int itemId : orderItemIds(run.db, orders.at(i))) {
                     // A line without door data gets an empty colour, not NULL.
                     QString color = QLatin1String("");
-                    const int doorId = childRow(QStringLiteral("door"), QStringLiteral("order_item_id"), itemId);
+                    const int doorId
+                        = childRow(run.db, QStringLiteral("door"), QStringLiteral("order_item_id"), itemId);
                     if (doorId < 0)
                         return false;
-                    const int extId = childRow(QStringLiteral("door_ext"), QStringLiteral("door_id"), doorId);
+                    const int extId = childRow(run.db, QStringLiteral("door_ext"), QStringLiteral("door_id"), doorId);
                     if (extId < 0)
                         return false;
-                    QSqlQuery ext;
-                    ext.prepare(QStringLiteral("SELECT `color` FROM `door_ext` WHERE `id` = ?"));
-                    ext.addBindValue(extId);
-                    if (ext.exec() && ext.next() && !ext.value(0).isNull())
+                    QSqlQuery ext(run.db);
+                    if (firstRow(
+                            run.db, ext, QStringLiteral("SELECT `color` FROM `door_ext` WHERE `id` = ?"), { extId })
+                        && !ext.value(0).isNull())
                         color = ext.value(0).toString();
-                    if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_code` = ?, `customer` = ?, "
-                                                        "`color` = ? WHERE `id` = ?"),
+                    if (!RecordSql::exec(run.db,
+                            QStringLiteral("UPDATE `order_item` SET `order_code` = ?, `customer` = ?, `color` = ? "
+                                           "WHERE `id` = ?"),
                             { code, customer, color, itemId }))
                         return false;
                 }
@@ -1007,26 +1038,30 @@ QStringList repairProductData(const RepairProgress& report)
     return failed;
 }
 
-QStringList repairStepItems(const RepairProgress& report)
+QStringList repairStepItems(const RepairRun& run)
 {
-    const QList<int> orders = orderIds();
-    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复加工登记表..."));
+    const QString label = QCoreApplication::translate("DbUpgrade", "正在修复加工登记表...");
     QStringList failed;
+    const QList<int> orders = passIds(run, QStringLiteral("SELECT id   FROM  `order`    WHERE 1 "), label, &failed);
+    PassProgress progress(run.report, label);
     bool stop = false;
-    for (int i = 0; i < orders.size() && !stop; ++i) {
-        const QVariant code
-            = RecordSql::value(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orders.at(i) });
+    for (int i = 0; i < orders.size() && !stop && !stopped(run); ++i) {
+        QSqlQuery order(run.db);
+        const QString code
+            = firstRow(run.db, order, QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orders.at(i) })
+            ? order.value(0).toString()
+            : QString();
         storePiece(
-            orderPiece(code.toString(), orders.at(i)),
+            run, orderPiece(code, orders.at(i)),
             [&] {
-                for (int itemId : orderItemIds(orders.at(i))) {
-                    QSqlQuery item;
-                    item.prepare(QStringLiteral("SELECT `customer`, `color` FROM `order_item` WHERE `id` = ?"));
-                    item.addBindValue(itemId);
-                    if (!item.exec() || !item.next())
+                for (int itemId : orderItemIds(run.db, orders.at(i))) {
+                    QSqlQuery item(run.db);
+                    if (!firstRow(run.db, item,
+                            QStringLiteral("SELECT `customer`, `color` FROM `order_item` WHERE `id` = ?"), { itemId }))
                         continue;
-                    if (!RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `customer` = ?, `color` = ? WHERE "
-                                                        "`order_item_id` = ?"),
+                    if (!RecordSql::exec(run.db,
+                            QStringLiteral(
+                                "UPDATE `step_item` SET `customer` = ?, `color` = ? WHERE `order_item_id` = ?"),
                             { item.value(0).toString(), item.value(1).toString(), itemId }))
                         return false;
                 }
@@ -1052,27 +1087,28 @@ QStringList optimizeLists(const OrphanRemoval& removal, const RepairProgress& re
     return failed;
 }
 
-QStringList repairInventoryData(const RepairProgress& report)
+QStringList repairInventoryData(const RepairRun& run)
 {
-    const QList<int> items = ids(QStringLiteral("SELECT `id` FROM `inventory`"));
-    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复仓库数据..."));
+    const QString label = QCoreApplication::translate("DbUpgrade", "正在修复仓库数据...");
+    QStringList failed;
+    const QList<int> items = passIds(run, QStringLiteral("SELECT `id` FROM `inventory`"), label, &failed);
+    PassProgress progress(run.report, label);
     // Bar lengths and scrap limits are metres kept to the millimetre, whatever the length precision of
     // cutting lists: at no decimals a 6.5 m bar would become 7 m.
     auto rounded
         = [](const QVariant& v) { return v.isNull() ? v : QVariant(std::round(v.toDouble() * 1000.0) / 1000.0); };
-    QStringList failed;
     bool stop = false;
-    for (int i = 0; i < items.size() && !stop; ++i) {
-        QSqlQuery item;
-        item.prepare(QStringLiteral(
-            "SELECT `length`, `trash`, `quantity`, `price_out`, `name` FROM `inventory` WHERE `id` = ?"));
-        item.addBindValue(items.at(i));
-        if (item.exec() && item.next()) {
+    for (int i = 0; i < items.size() && !stop && !stopped(run); ++i) {
+        QSqlQuery item(run.db);
+        if (firstRow(run.db, item,
+                QStringLiteral(
+                    "SELECT `length`, `trash`, `quantity`, `price_out`, `name` FROM `inventory` WHERE `id` = ?"),
+                { items.at(i) })) {
             storePiece(
-                QCoreApplication::translate("DbUpgrade", "材料 %1").arg(item.value(4).toString()),
+                run, QCoreApplication::translate("DbUpgrade", "材料 %1").arg(item.value(4).toString()),
                 [&] {
                     // The stock item's money is always its quantity at the selling price.
-                    return RecordSql::exec(
+                    return RecordSql::exec(run.db,
                         QStringLiteral("UPDATE `inventory` SET `length` = ?, `trash` = ?, `money` = ? WHERE `id` = ?"),
                         { rounded(item.value(0)), rounded(item.value(1)),
                             item.value(2).toDouble() * item.value(3).toDouble(), items.at(i) });
@@ -1084,7 +1120,7 @@ QStringList repairInventoryData(const RepairProgress& report)
     return failed;
 }
 
-QStringList migrateStepMeasures(const RepairProgress&)
+QStringList migrateStepMeasures(const RepairRun& run)
 {
     const QList<QPair<QString, QString>> renames {
         { QCoreApplication::translate("DbUpgrade", "计件"), QCoreApplication::translate("DbUpgrade", "按门扇数") },
@@ -1094,13 +1130,13 @@ QStringList migrateStepMeasures(const RepairProgress&)
     };
     QStringList failed;
     bool stop = false;
-    for (int id : ids(QStringLiteral("SELECT `id` FROM `step_define`"))) {
-        if (stop)
+    const QList<int> defined = passIds(run, QStringLiteral("SELECT `id` FROM `step_define`"),
+        QCoreApplication::translate("DbUpgrade", "加工环节定义"), &failed);
+    for (int id : defined) {
+        if (stop || stopped(run))
             break;
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT `measure` FROM `step_define` WHERE `id` = ?"));
-        q.addBindValue(id);
-        if (!q.exec() || !q.next())
+        QSqlQuery q(run.db);
+        if (!firstRow(run.db, q, QStringLiteral("SELECT `measure` FROM `step_define` WHERE `id` = ?"), { id }))
             continue;
         const QString old = q.value(0).toString();
         QString measure = old;
@@ -1110,10 +1146,10 @@ QStringList migrateStepMeasures(const RepairProgress&)
         if (measure == old)
             continue;
         storePiece(
-            QCoreApplication::translate("DbUpgrade", "加工环节定义 %1").arg(id),
+            run, QCoreApplication::translate("DbUpgrade", "加工环节定义 %1").arg(id),
             [&] {
                 return RecordSql::exec(
-                    QStringLiteral("UPDATE `step_define` SET `measure` = ? WHERE `id` = ?"), { measure, id });
+                    run.db, QStringLiteral("UPDATE `step_define` SET `measure` = ? WHERE `id` = ?"), { measure, id });
             },
             &failed, &stop);
     }

@@ -28,6 +28,14 @@ int databaseSchemaVersion();
 bool upgradeDatabaseSchema();
 // The same on the database of db.
 bool upgradeDatabaseSchema(const QSqlDatabase& db);
+// The upgrade's work on the tables of db's database (upgradeTables), as the server's administrator when db reaches
+// the server of this workstation: may run on any thread, with a connection of that thread's own. administrator (when
+// given) is told that connection before the upgrade speaks through it, and null before it closes.
+bool upgradeTablesOf(
+    const QSqlDatabase& db, const std::function<void(const QSqlDatabase* administrator)>& administrator = {});
+// What an upgrade does after the tables on the default connection: the tables of the modules above, and the version
+// recorded for this user when the tables were brought to it. Returns tablesUpgraded.
+bool finishSchemaUpgrade(bool tablesUpgraded);
 // The upgrade's work on the tables of db's database alone: its steps, then every table, column, key, column
 // order and engine as the shipped schema has them, and the version recorded in that database. Touches no other
 // connection and no setting of this user, so it may run on any thread (a restore runs it on what it loaded).
@@ -57,13 +65,21 @@ bool upgradeDatabaseIfOld();
 // passes shows it.
 using RepairProgress = std::function<void(const QString& label, int percent)>;
 
-// Repair passes over the shared data; each reports its progress through the callback, which may be empty, and
-// returns what it could not store and why (each piece, an order's lines or a stock item, is stored whole or not at
-// all; a pass stops at the first piece refused because a restore runs or the server is out of reach).
+// What a repair pass runs on: its connection (the program's, or a worker thread's own), where it reports its
+// progress (may be empty), and whether the clerk has asked it to stop (may be empty).
+struct RepairRun {
+    QSqlDatabase db = QSqlDatabase::database();
+    RepairProgress report;
+    std::function<bool()> stopped;
+};
+
+// Repair passes over the shared data; each returns what it could not store and why (each piece, an order's lines or
+// a stock item, is stored whole or not at all; a pass stops at the first piece refused because a restore runs or the
+// server is out of reach, and before its next piece once it is asked to stop, leaving out what that stop cut).
 // Fills order code, customer and colour of every order item from its order and door data.
-QStringList repairProductData(const RepairProgress& report = {});
+QStringList repairProductData(const RepairRun& run = {});
 // Copies customer and colour of every order item into its production steps.
-QStringList repairStepItems(const RepairProgress& report = {});
+QStringList repairStepItems(const RepairRun& run = {});
 // The removal roads of what an earlier version left behind: order lines whose order is gone, and
 // cutting-list rows whose line is gone, each with what it holds (steps, documents, the stock it took). They
 // belong to order entry; the repair pass takes them. False when one fails.
@@ -75,6 +91,6 @@ struct OrphanRemoval {
 // removal roads given.
 QStringList optimizeLists(const OrphanRemoval& removal, const RepairProgress& report = {});
 // Rounds length and trash of every stock item at the length precision.
-QStringList repairInventoryData(const RepairProgress& report = {});
+QStringList repairInventoryData(const RepairRun& run = {});
 // Renames the old measure names of the step definitions.
-QStringList migrateStepMeasures(const RepairProgress& report = {});
+QStringList migrateStepMeasures(const RepairRun& run = {});

@@ -1,6 +1,7 @@
 #include "systemparamdlg.h"
 
 #include "appstyle.h"
+#include "connectionwatch.h"
 #include "dbconnection.h"
 #include "dbsqlrepairdlg.h"
 #include "dbupgrade.h"
@@ -9,8 +10,11 @@
 #include "moneytext.h"
 #include "numberfield.h"
 #include "orderentrysave.h"
+#include "ownconnection.h"
 #include "parameterdlg.h"
+#include "progressjob.h"
 #include "recordsql.h"
+#include "serverwaitlimit.h"
 #include "systemparam.h"
 #include "usermodel.h"
 #include "version.h"
@@ -20,9 +24,14 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QTimer>
 
+#include <atomic>
 #include <limits>
+#include <mutex>
 
 SystemParamDlg::SystemParamDlg(QWidget* parent)
     : QDialog(parent)
@@ -229,58 +238,180 @@ void SystemParamDlg::save()
     accept();
 }
 
+namespace {
+// A stretch of the repair on a thread of its own, with a connection of its own, under a progress dialog whose 取消
+// cuts that connection's link: the statement the stretch waits in fails at once, and its pass ends before the next
+// piece. A server the connection watch finds giving no answer has the link cut the same way, so that no wait of the
+// repair outlasts the watch's own limit.
+class RepairStretch {
+public:
+    explicit RepairStretch(QWidget* window)
+        : m_window(window)
+    {
+    }
+
+    // Runs work on the stretch's connection. False when the clerk cancelled, the server stopped answering, or the
+    // connection could not be opened or was lost while work ran (its session ended, or its link broke).
+    bool run(const QString& label, const std::function<void(const RepairRun&)>& work)
+    {
+        if (stopped())
+            return false;
+        const QString program = QSqlDatabase::database().connectionName();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            const ConnectionWatch* connectionWatch = ConnectionWatch::current();
+            if (connectionWatch && connectionWatch->serverSilent() && !m_lost.exchange(true))
+                cut();
+        });
+        watch.start(100);
+        QWidget* window = m_window;
+        const bool ran = runWithProgress(
+            m_window, label,
+            [&](const ProgressReport& percent) {
+                return withOwnConnection(program, [&](QSqlDatabase& db) {
+                    {
+                        const std::lock_guard<std::mutex> hold(m_lock);
+                        m_link = ServerWaitLimit::clientHandle(db);
+                    }
+                    const auto unlinked = qScopeGuard([this] {
+                        const std::lock_guard<std::mutex> hold(m_lock);
+                        m_link = nullptr;
+                    });
+                    const QVariant session = sessionOf(db);
+                    QString shown;
+                    const RepairProgress report = [&](const QString& text, int done) {
+                        if (text != shown) {
+                            shown = text;
+                            QMetaObject::invokeMethod(
+                                window,
+                                [window, text] {
+                                    if (auto* dialog = window->findChild<QProgressDialog*>(
+                                            QStringLiteral("progressJob"), Qt::FindDirectChildrenOnly))
+                                        dialog->setLabelText(text);
+                                },
+                                Qt::QueuedConnection);
+                        }
+                        percent(done);
+                    };
+                    work(RepairRun { db, report, [this] { return stopped(); } });
+                    // A connection lost on the way answers no more, or is another session.
+                    return session.isValid() && sessionOf(db) == session;
+                });
+            },
+            Qt::WindowModal,
+            [this] {
+                m_cancelled = true;
+                cut();
+            });
+        return ran && !stopped();
+    }
+
+    bool cancelled() const { return m_cancelled; }
+
+    // On the stretch's thread: another connection work speaks through (the server administrator's) is cut with the
+    // stretch's own while it is named here; null db forgets it before it closes.
+    void cutWithOwn(const QSqlDatabase* db)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_other = db ? ServerWaitLimit::clientHandle(*db) : nullptr;
+        if (stopped())
+            ServerWaitLimit::cutLink(m_other);
+    }
+
+private:
+    bool stopped() const { return m_cancelled || m_lost; }
+    void cut()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        ServerWaitLimit::cutLink(m_link);
+        ServerWaitLimit::cutLink(m_other);
+    }
+    static QVariant sessionOf(const QSqlDatabase& db)
+    {
+        QSqlQuery q(db);
+        return RecordSql::run(db, q, QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0) : QVariant();
+    }
+
+    QWidget* m_window;
+    std::mutex m_lock;
+    // The client handles of the stretch's connection, and of another it names, while they are open.
+    void* m_link = nullptr;
+    void* m_other = nullptr;
+    std::atomic<bool> m_cancelled { false };
+    std::atomic<bool> m_lost { false };
+};
+}
+
 void SystemParamDlg::repairDatabase()
 {
     XInfoDlg::information(this, tr("提示"),
         tr("修复前请确保其他机器没有在使用本软件！若修复无效，\n请联系Vantrel技术支持 ")
             + QLatin1String(Version::webAddress));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The connection's session: one lost during the passes and opened again meanwhile (the connection's watch does)
-    // lets the table step run, though the passes' work was cut short.
-    const QVariant session = RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()"));
     // What a pass could not store, and why: the dialog names it rather than say the repair succeeded.
     QStringList failed;
-    if (!upgradeDatabaseSchema())
-        failed << tr("数据库结构：") + RecordSql::failureText();
+    RepairStretch stretch(this);
+    bool tablesUpgraded = false;
+    // The schema and the order lines' copies of their orders, off the window's thread.
+    bool reached = stretch.run(tr("正在修复数据..."), [&](const RepairRun& run) {
+        tablesUpgraded = upgradeTablesOf(run.db, [&stretch](const QSqlDatabase* admin) { stretch.cutWithOwn(admin); });
+        if (!tablesUpgraded && !run.stopped())
+            failed << tr("数据库结构：") + RecordSql::failureText();
+        failed << repairProductData(run);
+        failed << repairStepItems(run);
+    });
     QStringList restocked;
     QString stockWhy;
-    {
-        // The passes report their progress; this dialog shows it.
-        QProgressDialog progress(this);
-        progress.setWindowTitle(tr("请稍后..."));
-        progress.setCancelButton(nullptr);
-        progress.show();
-        const RepairProgress report = [&progress](const QString& label, int percent) {
-            progress.setLabelText(label);
-            progress.setValue(percent);
-        };
-        failed << repairProductData(report);
-        failed << repairStepItems(report);
-        failed << optimizeLists(OrderEntrySave::orphanRemoval(), report);
-        restocked = OrderEntrySave::repairRowStock(
-            UserModel::currentUser()->username,
-            [&report](int done, int of) { report(tr("正在核对下料单的出库..."), of > 0 ? done * 100 / of : 100); },
-            &stockWhy);
-        failed << repairInventoryData(report);
-        failed << migrateStepMeasures(report);
+    if (reached) {
+        // The removal and stock roads of order entry run on the program's connection, whose waits the connection
+        // watch bounds.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QVariant session = RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()"));
+        finishSchemaUpgrade(tablesUpgraded);
+        {
+            QProgressDialog progress(this);
+            progress.setWindowTitle(tr("请稍后..."));
+            progress.setCancelButton(nullptr);
+            progress.show();
+            const RepairProgress report = [&progress](const QString& label, int percent) {
+                progress.setLabelText(label);
+                progress.setValue(percent);
+            };
+            failed << optimizeLists(OrderEntrySave::orphanRemoval(), report);
+            restocked = OrderEntrySave::repairRowStock(
+                UserModel::currentUser()->username,
+                [&report](int done, int of) { report(tr("正在核对下料单的出库..."), of > 0 ? done * 100 / of : 100); },
+                &stockWhy);
+        }
+        // A connection lost meanwhile and opened again (the connection's watch does) cut the roads' work short.
+        reached = session.isValid() && RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()")) == session;
+        QApplication::restoreOverrideCursor();
     }
+    bool tablesRepaired = false;
+    QString tablesWhy;
+    // The stock items, the step definitions and the tables, off the window's thread again.
+    reached = reached && stretch.run(tr("正在修复数据..."), [&](const RepairRun& run) {
+        failed << repairInventoryData(run);
+        failed << migrateStepMeasures(run);
+        if (!run.stopped())
+            tablesRepaired = DbConnection::repairTables(run.db, &tablesWhy);
+    });
     QString why;
-    bool repaired = DbConnection::repairTables(&why);
+    if (stretch.cancelled())
+        why = tr("修复已取消，没有修复完：已经做完的修复保留，其余的没有做。");
+    else if (!reached)
+        why = DbConnection::repairLinkLostText();
     if (!failed.isEmpty()) {
         // A long list (every order refused) is cut to its head: the reason is the same for the rest.
         constexpr int shown = 10;
         QString list = failed.mid(0, shown).join(QLatin1Char('\n'));
         if (failed.size() > shown)
             list += QLatin1Char('\n') + tr("……等共 %1 项").arg(failed.size());
-        why = tr("修复没有完成，这些数据没有能修复：") + QLatin1Char('\n') + list
-            + (repaired ? QString() : QLatin1Char('\n') + why);
-        repaired = false;
+        why = (why.isEmpty() ? tr("修复没有完成，这些数据没有能修复：")
+                             : why + QLatin1Char('\n') + tr("这些数据没有能修复："))
+            + QLatin1Char('\n') + list;
     }
-    if (repaired && (!session.isValid() || RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()")) != session)) {
-        repaired = false;
-        why = tr("修复没有完成：修复时和数据库服务器的连接断过，有的修复可能没有做完。请在连接恢复后再修复一次。");
-    }
-    QApplication::restoreOverrideCursor();
+    if (reached && !tablesRepaired)
+        why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + tablesWhy;
     // The orders whose cutting lists' stock was taken again are named; success is said only when every step
     // was done, otherwise what stopped it.
     QString stock;
@@ -288,7 +419,7 @@ void SystemParamDlg::repairDatabase()
         stock += QLatin1Char('\n') + tr("这些订单的下料单出库与下料不符,已重新出库:%1").arg(restocked.join(tr("、")));
     if (!stockWhy.isEmpty())
         stock += QLatin1Char('\n') + tr("下料单的出库没有核对完:%1").arg(stockWhy);
-    XInfoDlg::information(this, tr("提示"), (repaired ? tr("修复成功!") : why) + stock);
+    XInfoDlg::information(this, tr("提示"), (why.isEmpty() ? tr("修复成功!") : why) + stock);
 }
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)

@@ -573,7 +573,7 @@ private slots:
         const RepairProgress report = [&reports](const QString& label, int percent) {
             reports << QStringLiteral("%1 %2").arg(label).arg(percent);
         };
-        repairProductData(report);
+        repairProductData({ QSqlDatabase::database(), report, {} });
         QCOMPARE(scalar("SELECT CONCAT(`order_code`, '/', `customer`, '/', `color`) FROM `order_item` WHERE `id` = 201")
                      .toString(),
             QString("Q-101/王五/白色"));
@@ -587,7 +587,7 @@ private slots:
             1);
         QVERIFY(scalar("SELECT `order_code` FROM `order_item` WHERE `id` = 203").isNull());
 
-        repairStepItems(report);
+        repairStepItems({ QSqlDatabase::database(), report, {} });
         QCOMPARE(
             scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 201").toString(),
             QString("王五/白色"));
@@ -598,12 +598,12 @@ private slots:
         // The lines of no order, then the rows of no line, go through order entry's removal roads (their
         // stock and steps with them, tested there).
         QStringList removals;
-        optimizeLists({ [&removals] { return (removals << "lines", true); },
-                          [&removals] { return (removals << "rows", true); } },
+        optimizeLists(
+            { [&removals] { return (removals << "lines", true); }, [&removals] { return (removals << "rows", true); } },
             report);
         QCOMPARE(removals, QStringList({ "lines", "rows" }));
 
-        repairInventoryData(report);
+        repairInventoryData({ QSqlDatabase::database(), report, {} });
         // Bar lengths and scrap limits to the millimetre, whatever the length precision.
         QCOMPARE(scalar("SELECT `length` FROM `inventory` WHERE `id` = 401").toDouble(), 5.988);
         QCOMPARE(scalar("SELECT `trash` FROM `inventory` WHERE `id` = 401").toDouble(), 0.123);
@@ -611,7 +611,7 @@ private slots:
         QVERIFY(scalar("SELECT `length` FROM `inventory` WHERE `id` = 402").isNull());
         QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 402").toDouble(), 8.0);
 
-        migrateStepMeasures(report);
+        migrateStepMeasures({ QSqlDatabase::database(), report, {} });
         QCOMPARE(scalar("SELECT GROUP_CONCAT(`measure` ORDER BY `id`) FROM `step_define` WHERE `id` >= 501").toString(),
             QString("按门扇数,按门洞面积,按单层玻璃面积,按门扇数,其他"));
         // The passes open no window; they report how far they are.

@@ -1,11 +1,17 @@
+#include "connectionwatch.h"
 #include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "serverwaitlimit.h"
 #include "sessionsettings.h"
+#include "stallproxy.h"
 #include "systemparamdlg.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,8 +20,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -35,6 +43,16 @@ QString stateOf(const QSqlDatabase& db, qlonglong session)
     q.prepare(QStringLiteral("SELECT `STATE` FROM information_schema.`PROCESSLIST` WHERE `ID` = ?"));
     q.addBindValue(session);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// The session of the repair (its own connection) while it waits for a table another session holds; -1 when none.
+qlonglong repairWaiting(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT `ID` FROM information_schema.`PROCESSLIST` WHERE `STATE` = ? AND (`INFO` LIKE "
+                             "'CHECK TABLE%' OR `INFO` LIKE 'REPAIR TABLE%') LIMIT 1"));
+    q.addBindValue(kMetadataWait);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 qlonglong customerNamed(const QString& name)
@@ -88,13 +106,12 @@ private:
 // on a thread with a connection of its own.
 class Office {
 public:
-    // The customer heldCustomer is changed in the open transaction, otherCustomer saved over and over; repairSession
-    // is the session of the station that repairs.
-    Office(qlonglong heldCustomer, qlonglong repairSession, qlonglong otherCustomer)
+    // The customer heldCustomer is changed in the open transaction, otherCustomer saved over and over.
+    Office(qlonglong heldCustomer, qlonglong otherCustomer)
     {
         std::promise<bool> held;
         std::future<bool> isHeld = held.get_future();
-        m_holder = std::thread([this, heldCustomer, repairSession, held = std::move(held)]() mutable {
+        m_holder = std::thread([this, heldCustomer, held = std::move(held)]() mutable {
             {
                 QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
                 QSqlDatabase watch = TestSupport::openStation(QStringLiteral("watcher"));
@@ -108,7 +125,7 @@ public:
                 // Until the repair has ended, or the saving station waits behind it: then the open transaction
                 // ends, so that the repair of a server that waits for it goes on.
                 while (ok && !m_done) {
-                    if (stateOf(watch, repairSession) == kMetadataWait)
+                    if (repairWaiting(watch) > 0)
                         m_repairWaited = true;
                     if (m_saver > 0 && stateOf(watch, m_saver) == kMetadataWait) {
                         m_saverWaited = true;
@@ -215,14 +232,38 @@ private:
 };
 
 // 系统参数 → 自动修复 as the clerk runs it: the warning answered, the passes run, and what the dialog says at the end.
-QString runRepair()
+QString runRepair(int patienceMs = 120000)
 {
     SystemParamDlg dlg;
     DialogAnswer::press(QStringLiteral("确定"));
-    DialogAnswer::press(QStringLiteral("确定"), 120000);
+    DialogAnswer::press(QStringLiteral("确定"), patienceMs);
     dlg.tbRepairDatabase->click();
     return DialogAnswer::lastText();
 }
+
+// The program's connection, and every connection opened like it from now on, through a link that can stop passing
+// the server's answers on; back to the server itself after.
+class ThroughProxy {
+public:
+    ThroughProxy() { reopen(proxy->port()); }
+    ~ThroughProxy()
+    {
+        proxy->shutDown();
+        reopen(TestDb::port());
+    }
+    std::unique_ptr<StallProxy> proxy = std::make_unique<StallProxy>(TestDb::host(), TestDb::port());
+
+private:
+    static void reopen(int port)
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        ProgramLink::closing();
+        db.close();
+        db.setPort(port);
+        if (!db.open() || !SessionSettings::apply(db))
+            qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
+    }
+};
 
 } // namespace
 
@@ -251,7 +292,7 @@ private slots:
         const qlonglong held = customerNamed(QStringLiteral("占着的"));
         const qlonglong other = customerNamed(QStringLiteral("常存的"));
         QVERIFY(held > 0 && other > 0);
-        Office office(held, sessionOf(QSqlDatabase::database()), other);
+        Office office(held, other);
         QVERIFY(office.holding());
         QVERIFY(office.saves() > 0);
         const QString said = runRepair();
@@ -266,17 +307,10 @@ private slots:
     // locked: the dialog says that the repair was not done, never that it succeeded.
     void killedRepairSaysSo()
     {
-        QSqlDatabase db = QSqlDatabase::database();
-        const qlonglong session = sessionOf(db);
-        QVERIFY(session > 0);
-        // The connection the program goes on with, however the case ends.
-        const auto reopen = qScopeGuard([&db] {
-            db.close();
-            db.open();
-        });
         std::atomic<bool> killed { false };
         TableLock lock(QStringLiteral("customer"), [&](const QSqlDatabase& other) {
-            if (stateOf(other, session) == kMetadataWait)
+            const qlonglong session = repairWaiting(other);
+            if (session > 0)
                 killed = RecordSql::exec(other, QStringLiteral("KILL CONNECTION ?"), { session });
             return !killed;
         });
@@ -370,6 +404,85 @@ private slots:
         while (q.next())
             steps << q.value(0).toString() + "=" + q.value(1).toString();
         QCOMPARE(steps, (QStringList { "911=旧名", "912=王五" }));
+    }
+
+    // 自动修复 on a server that stopped answering under one of its statements, and behind a MyISAM table another
+    // station holds: its progress dialog offers 取消, which brings the window back at once with what happened; a server
+    // that answers nothing is given up at the connection watch's own limit. A repair that waits for ever has its
+    // waits ended after a long minute, and fails.
+    void comesBack_data()
+    {
+        QTest::addColumn<bool>("stoppedServer");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("stopped server, 取消") << true << true << QStringLiteral("修复已取消");
+        QTest::newRow("stopped server, the watch's limit")
+            << true << false << QStringLiteral("修复没有完成：和数据库服务器的连接断了");
+        QTest::newRow("locked MyISAM table, 取消") << false << true << QStringLiteral("修复已取消");
+    }
+    void comesBack()
+    {
+        QFETCH(bool, stoppedServer);
+        QFETCH(bool, cancel);
+        QFETCH(QString, said);
+        QVERIFY(TestSupport::exec(QStringLiteral("CREATE TABLE `locked_probe` (`id` INT PRIMARY KEY) ENGINE=MyISAM")));
+        const auto drop = qScopeGuard([] { TestSupport::exec(QStringLiteral("DROP TABLE IF EXISTS `locked_probe`")); });
+        std::atomic<bool> returned { false };
+        std::atomic<bool> gaveUp { false };
+        std::unique_ptr<ThroughProxy> link;
+        std::unique_ptr<ConnectionWatch> watch;
+        std::unique_ptr<TableLock> lock;
+        if (stoppedServer) {
+            link = std::make_unique<ThroughProxy>();
+            // The repair's first question gets no answer, and from then on no statement of any connection does.
+            link->proxy->holdStatementContaining(QByteArrayLiteral("SELECT CONNECTION_ID()"));
+            if (!cancel) {
+                watch = std::make_unique<ConnectionWatch>(nullptr);
+                watch->setInterval(50);
+            }
+        } else {
+            lock = std::make_unique<TableLock>(
+                QStringLiteral("locked_probe"), [&](const QSqlDatabase&) { return !returned && !gaveUp; });
+            QVERIFY(lock->locked());
+        }
+        // The repair's wait, and 取消 pressed once it waits.
+        bool pressed = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            const bool waiting = link ? link->proxy->heldSession() > 0 : repairWaiting(QSqlDatabase::database()) > 0;
+            if (!waiting)
+                return;
+            if (link)
+                link->proxy->stopAnswering(true);
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            QPushButton* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+            if (!cancel || pressed || !button || button->text() != QStringLiteral("取消"))
+                return;
+            pressed = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        probe.start(20);
+        std::thread guard([&] {
+            const QDeadlineTimer deadline(90000);
+            while (!returned && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (returned)
+                return;
+            gaveUp = true;
+            if (link)
+                link->proxy->shutDown();
+        });
+        const auto joined = qScopeGuard([&] {
+            returned = true;
+            guard.join();
+        });
+        const QString shown = runRepair(240000);
+        returned = true;
+        probe.stop();
+        QVERIFY2(!gaveUp, "the repair waited without a limit");
+        QCOMPARE(pressed, cancel);
+        QVERIFY2(shown.startsWith(said), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("修复成功")), qPrintable(shown));
     }
 };
 
