@@ -2,6 +2,7 @@
 
 #include "listpages.h"
 #include "moneydelegate.h"
+#include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
@@ -70,6 +71,11 @@ int StockDocumentView::currentId() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? list->index(current.row(), 0).data().toInt() : -1;
+}
+
+void StockDocumentView::sayNotRead()
+{
+    XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("这张单据已被其他用户删除。")));
 }
 
 void StockDocumentView::add()
