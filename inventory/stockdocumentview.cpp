@@ -3,7 +3,6 @@
 #include "listpages.h"
 #include "moneydelegate.h"
 #include "recordsql.h"
-#include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
 #include "xinfodlg.h"
@@ -14,6 +13,14 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+
+namespace {
+// Why a document could not be read or removed: deleted by another workstation, unless a statement failed.
+QString whyNot()
+{
+    return RecordSql::failureText(StockDocumentView::tr("这张单据已被其他用户删除。"));
+}
+}
 
 StockDocumentView::StockDocumentView(QWidget* parent)
     : QTableView(parent)
@@ -75,7 +82,7 @@ int StockDocumentView::currentId() const
 
 void StockDocumentView::sayNotRead()
 {
-    XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("这张单据已被其他用户删除。")));
+    XInfoDlg::information(this, tr("提示"), whyNot());
 }
 
 void StockDocumentView::add()
@@ -113,10 +120,10 @@ void StockDocumentView::del()
         followChange();
         return;
     }
-    const bool elsewhere = result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty();
-    if (!elsewhere && RetryingTransaction::lastRefusedBusy()) {
-        XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+    if (result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), k.madeElsewhere);
         return;
     }
-    XInfoDlg::information(this, tr("提示"), elsewhere ? k.madeElsewhere : k.removeFailed);
+    // Why: a restore, the document held or deleted by another workstation, the server out of reach.
+    XInfoDlg::information(this, tr("提示"), k.removeFailed + QLatin1Char('\n') + whyNot());
 }

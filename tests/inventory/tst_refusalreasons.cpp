@@ -85,6 +85,15 @@ int makeStockOut()
     return saved ? document.id : -1;
 }
 
+// The panel's own button of that name (its editors have buttons of the same names).
+QToolButton* panelButton(QWidget& panel, const QString& name)
+{
+    for (QToolButton* button : panel.findChildren<QToolButton*>(name))
+        if (button->window() == panel.window())
+            return button;
+    return nullptr;
+}
+
 // The day's list of documents, its one document current, struck, then 修改: what the list says, or, when the
 // editor opens, what it says to a changed note's 保存.
 template <class Panel, class Editor> QString editFromList(const std::function<void()>& strike)
@@ -119,10 +128,23 @@ template <class Panel, class Editor> QString editFromList(const std::function<vo
         said = dialogs.lastText();
         editor->done(QDialog::Rejected);
     });
-    static_cast<QObject&>(panel).findChild<QToolButton*>(QStringLiteral("tbEdit"))->click();
+    panelButton(panel, QStringLiteral("tbEdit"))->click();
     if (!dialogs.finish())
         return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
     return said.isEmpty() ? dialogs.lastText() : said;
+}
+
+// The day's list of documents, its one document current, struck, then 删除 answered yes.
+template <class Panel> QString removeFromList(const std::function<void()>& strike)
+{
+    QWidget owner;
+    Panel panel(&owner);
+    if (!TestSupport::waitForList(panel.documents()->QTableView::model())
+        || panel.documents()->QTableView::model()->rowCount() != 1)
+        return QStringLiteral("<no document listed>");
+    panel.documents()->selectRow(0);
+    strike();
+    return shownBy([&] { panelButton(panel, QStringLiteral("tbDel"))->click(); }, { "是(Y)" });
 }
 
 StockOutItemModel* outLine(int item, double quantity)
@@ -160,6 +182,10 @@ QMap<QString, Road> roads()
         [](int, const std::function<void()>& strike) { return editFromList<StockInPanel, StockInForm>(strike); } };
     r["出库记录: 修改出库单"] = { makeStockOut, "stock_out",
         [](int, const std::function<void()>& strike) { return editFromList<StockOutPanel, StockOutForm>(strike); } };
+    r["入库记录: 删除入库单"] = { makeStockIn, "stock_in",
+        [](int, const std::function<void()>& strike) { return removeFromList<StockInPanel>(strike); } };
+    r["出库记录: 删除出库单"] = { makeStockOut, "stock_out",
+        [](int, const std::function<void()>& strike) { return removeFromList<StockOutPanel>(strike); } };
     // A new document's save waits for the item it takes from: held, it gives up over that lock.
     r["出库单: 新建 保存"] = { [] {
                                   clearStock();
