@@ -146,6 +146,8 @@ void DesignDlg::setting()
 
 void DesignDlg::closeEvent(QCloseEvent* event)
 {
+    // Group edits left unsaved are stored as the window goes, and a refusal is told while it is still shown.
+    ui->designGroupManage->save();
     event->ignore();
     hide();
 }

@@ -13,6 +13,10 @@ DesignGroupView::DesignGroupView(QWidget* parent)
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const auto edited = [this] { m_refused = false; };
+    connect(m_model, &QAbstractItemModel::dataChanged, this, edited);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, edited);
     m_addRowAction = new QAction(tr("添加新行"), this);
     m_addChildAction = new QAction(tr("添加子行"), this);
     m_delAction = new QAction(tr("删除"), this);
@@ -23,7 +27,8 @@ DesignGroupView::DesignGroupView(QWidget* parent)
 
 DesignGroupView::~DesignGroupView()
 {
-    save();
+    if (!m_refused)
+        save();
     setModel(nullptr);
     delete m_model;
 }
@@ -49,7 +54,8 @@ bool DesignGroupView::save()
     // An unchanged tree is not written: that would undo what other workstations saved since.
     if (!m_model->isModified())
         return true;
-    return m_model->save();
+    m_refused = !m_model->save();
+    return !m_refused;
 }
 
 void DesignGroupView::addRow()

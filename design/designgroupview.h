@@ -6,7 +6,8 @@ class QAction;
 class TreeModel;
 
 // The tree of design groups, loaded from the group table when it is built. Edits stay in the
-// model until saved; a tree with edits is saved when the view goes away.
+// model until saved; a tree with edits is saved when the view goes away, unless its last save was
+// refused and nothing was edited since (the clerk was told, and a silent save would wait again).
 class DesignGroupView : public QTreeView {
     Q_OBJECT
 public:
@@ -34,4 +35,5 @@ private:
     QAction* m_addChildAction;
     QAction* m_delAction;
     bool m_editable = false;
+    bool m_refused = false;
 };

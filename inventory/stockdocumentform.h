@@ -128,13 +128,16 @@ protected:
         doc->load(-1);
         proposeCode(Document::newCode(QDate::currentDate()));
     }
-    // Loads a stored document and its lines; the kind shows the rest of its header, then the lines.
-    void startEdit(int id)
+    // Loads a stored document and its lines; the kind shows the rest of its header, then the lines. False when
+    // the document could not be read.
+    bool startEdit(int id)
     {
         reset();
-        doc->load(id);
+        if (!doc->load(id))
+            return false;
         for (int line : doc->itemIds())
             items << new Line(line);
+        return true;
     }
     void addLine(Line* line)
     {

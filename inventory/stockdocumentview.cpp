@@ -2,7 +2,7 @@
 
 #include "listpages.h"
 #include "moneydelegate.h"
-#include "retryingtransaction.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
 #include "xinfodlg.h"
@@ -13,6 +13,14 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+
+namespace {
+// Why a document could not be read or removed: deleted by another workstation, unless a statement failed.
+QString whyNot()
+{
+    return RecordSql::failureText(StockDocumentView::tr("这张单据已被其他用户删除。"));
+}
+}
 
 StockDocumentView::StockDocumentView(QWidget* parent)
     : QTableView(parent)
@@ -72,6 +80,11 @@ int StockDocumentView::currentId() const
     return current.isValid() ? list->index(current.row(), 0).data().toInt() : -1;
 }
 
+void StockDocumentView::sayNotRead()
+{
+    XInfoDlg::information(this, tr("提示"), whyNot());
+}
+
 void StockDocumentView::add()
 {
     if (!InventoryPrivilege::check(this, k.write))
@@ -107,10 +120,10 @@ void StockDocumentView::del()
         followChange();
         return;
     }
-    const bool elsewhere = result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty();
-    if (!elsewhere && RetryingTransaction::lastRefusedBusy()) {
-        XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+    if (result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), k.madeElsewhere);
         return;
     }
-    XInfoDlg::information(this, tr("提示"), elsewhere ? k.madeElsewhere : k.removeFailed);
+    // Why: a restore, the document held or deleted by another workstation, the server out of reach.
+    XInfoDlg::information(this, tr("提示"), k.removeFailed + QLatin1Char('\n') + whyNot());
 }

@@ -46,6 +46,8 @@ protected:
     // Called by the kind with its list model and its editor for new documents.
     void setDocuments(QSqlTableModel* documents, StockDocumentForm* editor, const Kind& kind);
     int currentId() const;
+    // Why the document to be opened could not be read: gone, or the reason its reading failed.
+    void sayNotRead();
 
     virtual void startNew() = 0;
     // Opens the stored document in an editor of its own and waits for it to close.

@@ -20,11 +20,13 @@ void StockInForm::newStockIn()
     startNew();
 }
 
-void StockInForm::editStockIn(int id)
+bool StockInForm::editStockIn(int id)
 {
-    startEdit(id);
+    if (!startEdit(id))
+        return false;
     showHeader(doc->code, doc->in_date, doc->handler, doc->note);
     refreshItems();
+    return true;
 }
 
 void StockInForm::addStockInItem(StockInItemModel* item)

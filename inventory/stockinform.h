@@ -15,7 +15,8 @@ public:
     explicit StockInForm(QWidget* parent = nullptr);
 
     void newStockIn();
-    void editStockIn(int id);
+    // False when the document could not be read: deleted meanwhile or the server out of reach.
+    bool editStockIn(int id);
 
 public slots:
     void delStockInItem();

@@ -33,13 +33,13 @@ StockInModel::~StockInModel()
     qDeleteAll(items);
 }
 
-void StockInModel::load(int id)
+bool StockInModel::load(int id)
 {
     this->id = id;
-    if (id < 0)
-        forgetStoredRow();
-    else
-        loadRecord(id);
+    if (id >= 0)
+        return loadRecord(id);
+    forgetStoredRow();
+    return true;
 }
 
 bool StockInModel::save()

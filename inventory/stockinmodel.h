@@ -20,7 +20,8 @@ public:
     explicit StockInModel(int id);
     ~StockInModel() override;
 
-    void load(int id);
+    // False when the stored document is not there (or could not be read).
+    bool load(int id);
     bool save();
     // Deletes the document's line rows and the document; the stock the lines brought stays.
     static bool remove(int id);

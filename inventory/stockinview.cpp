@@ -23,7 +23,8 @@ void StockInView::startNew()
 void StockInView::editStored(int id)
 {
     StockInForm editor(this);
-    editor.editStockIn(id);
+    if (!editor.editStockIn(id))
+        return sayNotRead();
     editor.exec();
 }
 

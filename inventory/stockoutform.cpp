@@ -18,9 +18,10 @@ void StockOutForm::newStockOut()
     startNew();
 }
 
-void StockOutForm::editStockOut(int id)
+bool StockOutForm::editStockOut(int id)
 {
-    startEdit(id);
+    if (!startEdit(id))
+        return false;
     showHeader(doc->code, doc->out_date, doc->handler, doc->note);
     leOrderCode->setText(doc->order_code);
     leProductName->setText(doc->product);
@@ -29,6 +30,7 @@ void StockOutForm::editStockOut(int id)
     // Its lines belong to order lines, cutting-list rows or sale lines, which give them back themselves.
     if (StockDocuments::stockOutMadeElsewhere(id))
         showReadOnly(StockDocuments::madeElsewhereText());
+    return true;
 }
 
 void StockOutForm::setOrderCode(const QString& code)

@@ -15,7 +15,8 @@ public:
     explicit StockOutForm(QWidget* parent = nullptr);
 
     void newStockOut();
-    void editStockOut(int id);
+    // False when the document could not be read: deleted meanwhile or the server out of reach.
+    bool editStockOut(int id);
 
 public slots:
     void setOrderCode(const QString& code);

@@ -47,13 +47,13 @@ StockOutModel::~StockOutModel()
     qDeleteAll(items);
 }
 
-void StockOutModel::load(int id)
+bool StockOutModel::load(int id)
 {
     this->id = id;
-    if (id < 0)
-        forgetStoredRow();
-    else
-        loadRecord(id);
+    if (id >= 0)
+        return loadRecord(id);
+    forgetStoredRow();
+    return true;
 }
 
 bool StockOutModel::save()

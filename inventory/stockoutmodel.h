@@ -25,7 +25,8 @@ public:
     explicit StockOutModel(int id);
     ~StockOutModel() override;
 
-    void load(int id);
+    // False when the stored document is not there (or could not be read).
+    bool load(int id);
     bool save();
     // Deletes the document's line rows and the document; what the lines took stays out.
     static bool remove(int id);

@@ -35,7 +35,8 @@ void StockOutView::startNew()
 void StockOutView::editStored(int id)
 {
     StockOutForm editor(this);
-    editor.editStockOut(id);
+    if (!editor.editStockOut(id))
+        return sayNotRead();
     if (editor.isReadOnly())
         XInfoDlg::information(this, tr("提示"), StockDocuments::madeElsewhereText());
     editor.exec();

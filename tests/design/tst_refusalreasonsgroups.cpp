@@ -1,6 +1,7 @@
 // What the design groups' tree and the quick descriptions say when a save or a deletion is refused through no fault
 // of the clerk's: a restore running, the row held by another workstation, the row deleted by another, the server lost.
 
+#include "designdlg.h"
 #include "designgroupmanage.h"
 #include "designgroupview.h"
 #include "designtest.h"
@@ -64,6 +65,24 @@ std::function<QString(int, const std::function<void()>&)> changeGroups(
     };
 }
 
+// The catalogue window with its group tree renamed in place and left unsaved, closed by the clerk: the tree is
+// saved then, and a refusal is told.
+QString renameThenClose(int, const std::function<void()>& strike)
+{
+    DesignDlg window;
+    window.show();
+    auto* manage = window.findChild<DesignGroupManage*>();
+    auto* tree = manage ? manage->findChild<DesignGroupView*>("groupView") : nullptr;
+    if (!tree || tree->model()->rowCount() != 2)
+        return QStringLiteral("<no groups shown>");
+    manage->findChild<QCheckBox*>("cbEdit")->click();
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    if (!typeIntoCell(tree, tree->currentIndex(), QStringLiteral("大门")))
+        return QStringLiteral("<groups not changed>");
+    strike();
+    return shownBy([&] { window.close(); });
+}
+
 QMap<QString, Road> roads()
 {
     QMap<QString, Road> r;
@@ -111,9 +130,55 @@ QMap<QString, Road> roads()
                return true;
            }),
               tree };
+    r["款式分组: 改名 关闭窗口"] = { makeGroups, "design_group", renameThenClose, { Restore, Held, Lost } };
     return r;
 }
 
 } // namespace
 
-REFUSAL_ROADS_MAIN(roads, nullptr)
+class TestRefusalReasons : public Program {
+    Q_OBJECT
+
+public:
+    TestRefusalReasons()
+        : Program(roads)
+    {
+    }
+
+private slots:
+    // A group held by another workstation's open transaction: the save is told within the patience of the one
+    // transaction road, as every held row is, and the panel going away does not wait for it again.
+    void heldGroupToldWithinThePatience()
+    {
+        const int id = makeGroups();
+        QVERIFY(id >= 0);
+        LockHolder holder;
+        QString shown;
+        RetryingTransaction::Counts before {};
+        RetryingTransaction::Counts told {};
+        {
+            DesignGroupManage manage;
+            manage.show();
+            auto* tree = manage.findChild<DesignGroupView*>("groupView");
+            manage.findChild<QCheckBox*>("cbEdit")->click();
+            QVERIFY(tree && tree->model()->rowCount() == 2);
+            tree->setCurrentIndex(tree->model()->index(0, 0));
+            QVERIFY(typeIntoCell(tree, tree->currentIndex(), QStringLiteral("大门")));
+            QVERIFY(holder.hold(
+                QStringLiteral("SELECT * FROM `design_group` WHERE `id` = %1 FOR UPDATE").arg(id), -1, false));
+            before = RetryingTransaction::counts();
+            shown = shownBy([&] { manage.findChild<QToolButton*>("tbSave")->click(); });
+            told = RetryingTransaction::counts();
+        }
+        const RetryingTransaction::Counts gone = RetryingTransaction::counts();
+        holder.finish();
+        QVERIFY2(wrongReason(Held, shown).isEmpty(), qPrintable(shown));
+        // One run of the road, bounded by its patience, before the message; none again as the panel goes.
+        QCOMPARE(told.runs, before.runs + 1);
+        QCOMPARE(gone.runs, told.runs);
+        QCOMPARE(gone.lockTimeouts, told.lockTimeouts);
+    }
+};
+
+QTEST_MAIN(TestRefusalReasons)
+#include "tst_refusalreasonsgroups.moc"

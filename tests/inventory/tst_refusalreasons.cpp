@@ -8,11 +8,16 @@
 #include "stockinform.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
+#include "stockinpanel.h"
 #include "stockoutform.h"
 #include "stockoutitemmodel.h"
+#include "stockoutmodel.h"
+#include "stockoutpanel.h"
 #include "usermodel.h"
 
 #include <QPushButton>
+#include <QSqlTableModel>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace InventoryTest;
@@ -54,6 +59,85 @@ int makeStockIn()
     return saved ? document.id : -1;
 }
 
+StockOutItemModel* outLine(int item, double quantity);
+
+// A stored stock-out of one line.
+int makeStockOut()
+{
+    clearStock();
+    const int item = addItem(Item());
+    StockOutModel document(-1);
+    document.out_date = QDate::currentDate();
+    QList<StockOutItemModel*> lines { outLine(item, 2) };
+    QList<StockOutItemModel*> removed;
+    QString error;
+    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, &error);
+    qDeleteAll(lines);
+    return saved ? document.id : -1;
+}
+
+// The panel's own button of that name (its editors have buttons of the same names).
+QToolButton* panelButton(QWidget& panel, const QString& name)
+{
+    for (QToolButton* button : panel.findChildren<QToolButton*>(name))
+        if (button->window() == panel.window())
+            return button;
+    return nullptr;
+}
+
+// The day's list of documents, its one document current, struck, then 修改: what the list says, or, when the
+// editor opens, what it says to a changed note's 保存.
+template <class Panel, class Editor> QString editFromList(const std::function<void()>& strike)
+{
+    QWidget owner;
+    Panel panel(&owner);
+    if (!TestSupport::waitForList(panel.documents()->QTableView::model())
+        || panel.documents()->QTableView::model()->rowCount() != 1)
+        return QStringLiteral("<no document listed>");
+    panel.documents()->selectRow(0);
+    const auto* list = qobject_cast<const QSqlTableModel*>(panel.documents()->QTableView::model());
+    const QString code = list ? list->index(0, list->fieldIndex(QStringLiteral("code"))).data().toString() : QString();
+    strike();
+    DialogScript dialogs;
+    QString said;
+    dialogs.then([&](QWidget* shown) {
+        auto* editor = qobject_cast<Editor*>(shown);
+        if (!editor) {
+            if (!TestSupport::clickButton(shown, QStringLiteral("确定")))
+                shown->close();
+            return;
+        }
+        // An editor opened on what it could not read shows an empty document for the clerk to fill in.
+        if (editor->leCode->text() != code) {
+            said = QStringLiteral("<editor opened without the document %1: %2>").arg(code, editor->leCode->text());
+            editor->done(QDialog::Rejected);
+            return;
+        }
+        commitText(editor->leNote, QStringLiteral("改过"));
+        dialogs.pressDefault();
+        editor->pbSave->click();
+        said = dialogs.lastText();
+        editor->done(QDialog::Rejected);
+    });
+    panelButton(panel, QStringLiteral("tbEdit"))->click();
+    if (!dialogs.finish())
+        return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
+    return said.isEmpty() ? dialogs.lastText() : said;
+}
+
+// The day's list of documents, its one document current, struck, then 删除 answered yes.
+template <class Panel> QString removeFromList(const std::function<void()>& strike)
+{
+    QWidget owner;
+    Panel panel(&owner);
+    if (!TestSupport::waitForList(panel.documents()->QTableView::model())
+        || panel.documents()->QTableView::model()->rowCount() != 1)
+        return QStringLiteral("<no document listed>");
+    panel.documents()->selectRow(0);
+    strike();
+    return shownBy([&] { panelButton(panel, QStringLiteral("tbDel"))->click(); }, { "是(Y)" });
+}
+
 StockOutItemModel* outLine(int item, double quantity)
 {
     auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
@@ -84,6 +168,15 @@ QMap<QString, Road> roads()
                                   strike();
                                   return shownBy([&] { editor.pbSave->click(); });
                               } };
+    // Opened from the day's list after another workstation struck: a document deleted meanwhile is said gone.
+    r["入库记录: 修改入库单"] = { makeStockIn, "stock_in",
+        [](int, const std::function<void()>& strike) { return editFromList<StockInPanel, StockInForm>(strike); } };
+    r["出库记录: 修改出库单"] = { makeStockOut, "stock_out",
+        [](int, const std::function<void()>& strike) { return editFromList<StockOutPanel, StockOutForm>(strike); } };
+    r["入库记录: 删除入库单"] = { makeStockIn, "stock_in",
+        [](int, const std::function<void()>& strike) { return removeFromList<StockInPanel>(strike); } };
+    r["出库记录: 删除出库单"] = { makeStockOut, "stock_out",
+        [](int, const std::function<void()>& strike) { return removeFromList<StockOutPanel>(strike); } };
     // A new document's save waits for the item it takes from: held, it gives up over that lock.
     r["出库单: 新建 保存"] = { [] {
                                   clearStock();

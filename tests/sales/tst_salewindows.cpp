@@ -953,14 +953,19 @@ private slots:
     {
         QTest::addColumn<bool>("sales");
         QTest::addColumn<bool>("saleTemplate");
-        QTest::newRow("sale window, order template") << true << true;
-        QTest::newRow("sale window, order template, no sale template") << true << false;
-        QTest::newRow("order list, sale template") << false << true;
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("sale window, order template") << true << true << QString();
+        QTest::newRow("sale window, order template, no sale template") << true << false << QString();
+        QTest::newRow("order list, sale template") << false << true << QString();
+        // Stored with a root that says otherwise, as a local file edited by hand and uploaded is: what it reads wins.
+        QTest::newRow("sale window, order template marked as a sale's") << true << true << QString("sale");
+        QTest::newRow("order list, sale template marked as an order's") << false << true << QString("order");
     }
     void templateOfTheOtherKindIsNotOffered()
     {
         QFETCH(bool, sales);
         QFETCH(bool, saleTemplate);
+        QFETCH(QString, mark);
         if (!QSqlDatabase::contains("quarn"))
             QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
         ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
@@ -991,6 +996,8 @@ private slots:
             made.remove(QRegularExpression(" prints=\"[a-z]*\""));
         }
         QVERIFY(!made.contains("prints="));
+        if (!mark.isEmpty())
+            made.replace("<report ", QStringLiteral("<report prints=\"%1\" ").arg(mark));
         run("INSERT INTO `report` (`report_name`, `tpl_content`) VALUES (?, ?)", { name, made });
         if (!saleTemplate)
             run("DELETE FROM `report` WHERE `report_name` = 'sale'");
