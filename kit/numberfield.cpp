@@ -254,8 +254,9 @@ private:
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // An input method's commit is no key event: only a key press is read as one.
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (spinBoxTakes(box))
                 return false;
             refuseSpinBoxText(box);
