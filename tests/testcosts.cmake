@@ -15,6 +15,8 @@ set(QUARN_TEST_SECONDS
     print_tst_printconsole_ranges2 110
     layering 93
     db_tst_backupkinds 92
+    db_tst_backupkinds_kinds 40
+    db_tst_backupkinds_kinds2 40
     print_tst_printconsole 90
     print_tst_printconsole_pages 85
     print_tst_printconsole_spooler 70
