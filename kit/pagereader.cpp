@@ -12,7 +12,7 @@ PageReader::PageReader(QObject* parent)
     , thread(new QThread)
     , worker(new QObject)
     , program(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).connectionName())
-    , connection(QStringLiteral("pagereader-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+    , connection(workerConnectionName(QStringLiteral("pagereader")))
     , latest(std::make_shared<std::atomic<quint64>>(0))
     , running(std::make_shared<RunningStatement>())
 {

@@ -1,5 +1,7 @@
 #include "runningstatement.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QThread>
@@ -106,4 +108,10 @@ void endWithoutWaiting(QThread* thread, QObject* worker, const std::function<voi
             last();
         QThread::currentThread()->quit();
     });
+}
+
+QString workerConnectionName(const QString& kind)
+{
+    static std::atomic<quint64> made { 0 };
+    return QStringLiteral("%1-%2").arg(kind).arg(++made);
 }

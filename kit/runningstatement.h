@@ -3,6 +3,8 @@
 #include <functional>
 #include <mutex>
 
+#include <QString>
+
 class QObject;
 class QSqlDatabase;
 class QThread;
@@ -43,3 +45,8 @@ void setLinkCutRoad(const LinkCutRoad& road);
 // its work once its RunningStatement is cut), then the thread ends and goes with the worker. The program, as it
 // ends, waits for the threads so left.
 void endWithoutWaiting(QThread* thread, QObject* worker, const std::function<void()>& last);
+
+// A name for a worker's own connection that no other worker of this run has had: a worker left to end on its own
+// keeps its connection until its thread is done, so a name taken from the owner's address could come back with a
+// new owner at that address while the old connection still lives.
+QString workerConnectionName(const QString& kind);

@@ -29,7 +29,7 @@ ScreenView::ScreenView(QWidget* parent)
     for (int column = ScreenModel::ColExt1; column <= ScreenModel::ColExt9; ++column)
         setColumnWidth(column, 50);
     watcher = new DataWatcher(this);
-    turner->setConnectionName(QStringLiteral("screen-turns-%1").arg(quintptr(this), 0, 16));
+    turner->setConnectionName(workerConnectionName(QStringLiteral("screen-turns")));
     turner->setRunning(running);
     // The turns' connection is opened by the first turn, as after a failure.
     DataWatcher::State start;
