@@ -15,29 +15,29 @@ set(QUARN_TEST_SECONDS
     print_tst_printconsole_ranges2 110
     layering 93
     db_tst_backupkinds 92
-    db_tst_backupkinds_kinds 40
-    db_tst_backupkinds_kinds2 40
+    db_tst_backupkinds_kinds 50
+    db_tst_backupkinds_kinds2 50
     print_tst_printconsole 90
     print_tst_printconsole_pages 85
     print_tst_printconsole_spooler 70
     db_tst_serverfolder 82
     db_tst_loginhang 79
-    db_tst_upgrade 61
+    db_tst_upgrade 100
     db_tst_restorecancel 53
     db_tst_office 52
     db_tst_patiencebounds 42
     db_tst_dumpscript 38
     db_tst_loginheld 38
-    entry_tst_sharedleftovers 33
-    entry_tst_sharedleftovers_days2 29
-    entry_tst_sharedleftovers_days3 27
+    entry_tst_sharedleftovers 50
+    entry_tst_sharedleftovers_days2 80
+    entry_tst_sharedleftovers_days3 80
     db_tst_retryingtransaction 26
     customers_tst_company 24
     db_tst_connectstall 24
     kit_tst_preview 24
     db_tst_transactionpatience 22
-    entry_tst_sharedleftovers_days 20
-    entry_tst_sharedleftovers_days4 18
+    entry_tst_sharedleftovers_days 65
+    entry_tst_sharedleftovers_days4 70
     entry_tst_typedrows 17
     inventory_tst_stockbooking 13
     inventory_tst_stockeditors 13
