@@ -1,5 +1,6 @@
 #include "connectionwatch.h"
 #include "globalparam.h"
+#include "proxylink.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "serverwaitlimit.h"
@@ -240,30 +241,6 @@ QString runRepair(int patienceMs = 120000)
     dlg.tbRepairDatabase->click();
     return DialogAnswer::lastText();
 }
-
-// The program's connection, and every connection opened like it from now on, through a link that can stop passing
-// the server's answers on; back to the server itself after.
-class ThroughProxy {
-public:
-    ThroughProxy() { reopen(proxy->port()); }
-    ~ThroughProxy()
-    {
-        proxy->shutDown();
-        reopen(TestDb::port());
-    }
-    std::unique_ptr<StallProxy> proxy = std::make_unique<StallProxy>(TestDb::host(), TestDb::port());
-
-private:
-    static void reopen(int port)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-        ProgramLink::closing();
-        db.close();
-        db.setPort(port);
-        if (!db.open() || !SessionSettings::apply(db))
-            qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
-    }
-};
 
 } // namespace
 

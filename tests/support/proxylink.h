@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serverwaitlimit.h"
+#include "sessionsettings.h"
 #include "stallproxy.h"
 #include "testsupport.h"
 
@@ -36,7 +37,7 @@ private:
         ProgramLink::closing();
         db.close();
         db.setPort(port);
-        if (!db.open())
+        if (!db.open() || !SessionSettings::apply(db))
             qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
     }
 };
